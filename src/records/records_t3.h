@@ -42,7 +42,7 @@ struct operating_mode_type_t3 {
   int structured_pattern = -1;  ///< how a structured mesh cuts its cells; negative for no structured mesh
   unsigned nodes_limit = UINT_MAX;
   unsigned optim_level = 3;
-  symmetric_fixed<double, 2> uniform_metric;
+  symmetric_fixed<double, 2> uniform_metric{0, 0, 0};
   double uniform_metric_blend = 0.5;
   double shape_weight = 0.6;
   double refinement_spacing = 1.414;

@@ -170,7 +170,8 @@ class VORN_API mesher {
     /// Hard nodes and edges that collide or lie outside the domain are errors. Otherwise they are dropped with a
     /// warning.
     bool strict_flag = true;
-    /// The rule by which the regions that the hard edges enclose are told into subdomains and holes.
+    /// Which regions inside a subdomain are holes. 0: those whose contour runs against the outer one; 1: none; any
+    /// other value: all.
     unsigned subdomain_rule = 0;
     /// The mesh has no triangles, for which every boundary needs an even number of edges. Otherwise quadrilaterals
     /// only dominate.
@@ -202,8 +203,8 @@ class VORN_API mesher {
     unsigned nodes_limit = UINT_MAX;
     /// The effort spent on regularisation; 0 for none.
     unsigned optim_level = 3;
-    /// The metric wanted away from the boundary; all zero for none.
-    symmetric_fixed<double, 2> uniform_metric;
+    /// The metric wanted away from the boundary; all zero for none. Ignored if there is a `background_mesh`.
+    symmetric_fixed<double, 2> uniform_metric{0, 0, 0};
     /// How fast the sizes may pass from those of the boundary to `uniform_metric`: 0 keeps the boundary's, larger
     /// values let the uniform metric take over sooner, and `DBL_MAX` switches it off.
     double uniform_metric_blend = 0.5;
