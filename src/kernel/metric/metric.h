@@ -16,7 +16,9 @@ struct metric {
 
   constexpr double determinant() const { return m11 * m22 - m12 * m12; }
   constexpr bool is_isotropic() const { return m12 == 0 && m11 == m22; }
-  constexpr double squared_length(point v) const { return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y); }
+  constexpr double squared_length(point v) const {
+    return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y);
+  }
 
   friend constexpr bool operator==(const metric&, const metric&) = default;
   friend constexpr metric operator*(double s, const metric& m) { return {s * m.m11, s * m.m12, s * m.m22}; }

@@ -1,0 +1,143 @@
+#include "kernel/field/metric_field_locator.h"
+
+#include <utility>
+
+#include "kernel/geometry/segments.h"
+#include "kernel/metric/interpolation.h"
+#include "kernel/topology/mesh_topology.h"
+
+namespace vorn::skerra {
+
+std::optional<field_site> metric_field_locator::evaluate(point x, unsigned hint) {
+  unsigned e = mesh_.locate(x, hint, lookup_random_);
+  if (e != no_id && !is_live(e)) e = live_triangle_beside(x, e);
+  if (e == no_id) return std::nullopt;
+  const triangle& nodes = mesh_.connect[e];
+  const auto weights = barycentric_T3(at_corners<3>(mesh_.coords, nodes), x);
+  const auto tensor = weights ? interpolate_metric_T3(at_corners<3>(metrics_, nodes), *weights) : std::nullopt;
+  if (!tensor) return std::nullopt;
+  return field_site{{x, *tensor}, e};
+}
+
+/// A point on the rim of the outside triangle `e` may lie on that of a live one as well.
+unsigned metric_field_locator::live_triangle_beside(point x, unsigned e) {
+  const auto weights = barycentric_T3(at_corners<3>(mesh_.coords, mesh_.connect[e]), x);
+  if (weights && weights->most_negative() >= negligible) return no_id;
+  for (const unsigned node : mesh_.connect[e]) {
+    unsigned found = no_id;
+    visit_node_ball(mesh_.connect, mesh_.neighbors, node, mesh_.ancestors[node], [&](unsigned start) {
+      found = mesh_.walk_to_point(x, start, lookup_random_);
+      return !is_live(found);
+    });
+    if (is_live(found)) return found;
+  }
+  return no_id;
+}
+
+std::optional<field_site> metric_field_locator::find_metric(point x, unsigned hint) {
+  auto found = evaluate(x, hint);
+  if (found || fallback_ == nullptr) return found;
+  found = fallback_->find_metric(x);
+  if (found) found->element = no_id;  // a triangle of another mesh is no hint here
+  return found;
+}
+
+std::optional<double> metric_field_locator::trace_across_triangles(const field_site& a, const field_site& b,
+                                                                   double limit) {
+  path walked{a};
+  if (a.element == no_id) walked.end.element = locate(a.position);
+  if (!walk_segment(walked, b.position, limit)) return sample_segment(a, b, limit);
+  if (walked.length <= limit) walked.append_path_point(b);
+  return walked.length;
+}
+
+std::optional<double> metric_field_locator::trace_segment(point a, point b) {
+  if (const auto start = evaluate(a)) {
+    path walked{*start};
+    if (straight_only() || walk_segment(walked, b, DBL_MAX))
+      if (const auto end = evaluate(b, straight_only() ? no_id : walked.end.element)) {
+        walked.append_path_point(*end);
+        return walked.length;
+      }
+  }
+  const auto start = find_metric(a), end = find_metric(b);
+  return start && end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;
+}
+
+struct metric_field_locator::exit_point {
+  bool arrived = false;    // the target lies before the exit
+  unsigned local = no_id;  // the edge through which the way leaves, if one was found
+  segment_crossing crossing;
+};
+
+metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, unsigned entered, point from,
+                                                                 point target) {
+  const unsigned start = walk_random_.uniform_int(2);
+  for (unsigned k = 1; k <= 3; ++k) {
+    const unsigned local = (start + k) % 3;
+    if (local == entered) continue;
+    const edge side = get_local_edge(mesh_.connect[e], local);
+    const segment_crossing crossing =
+        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {from, target});
+    if (!crossing.within_p) continue;
+    if (crossing.u > 1 - negligible) return {true, no_id, crossing};
+    if (crossing.within_q && crossing.u > negligible) return {false, local, crossing};
+  }
+  return {};
+}
+
+/// Extends the path by every edge that it crosses on its way to the triangle of `target`. False if it leaves the mesh
+/// or gets stuck.
+bool metric_field_locator::walk_segment(path& walked, point target, double limit) {
+  constexpr double nudge = 1e-10;
+  const point origin = walked.end.position, direction = target - origin;
+  unsigned& e = walked.end.element;
+  if (e != no_id && direction == point{}) return true;
+  if (!is_live(e)) return false;
+
+  point at = origin;
+  unsigned entered = no_id;
+  for (bool nudge_allowed = true;;) {
+    const exit_point exit = find_exit(e, entered, at, target);
+    if (exit.arrived) return true;
+
+    std::optional<metric> tensor;
+    if (exit.local != no_id && dot(exit.crossing.position - origin, direction) > dot(at - origin, direction)) {
+      const edge side = get_local_edge(mesh_.connect[e], exit.local);
+      tensor = interpolate_metric(exit.crossing.t, metrics_[side.from], metrics_[side.to]);
+    }
+    if (tensor) {
+      at = exit.crossing.position;
+      walked.append_path_point({at, *tensor});
+      if (walked.length >= limit) return true;
+      const unsigned next = mesh_.neighbors[e][exit.local];
+      if (!is_live(next)) return false;
+      entered = slot_of(mesh_.neighbors[next], e);
+      e = next;
+      nudge_allowed = true;
+    } else {
+      // Through a vertex, or along an edge: step past it and look again.
+      if (!std::exchange(nudge_allowed, false)) return false;
+      at += nudge * direction;
+      e = locate(at);
+      entered = no_id;
+      if (e == no_id) return false;
+    }
+  }
+}
+
+/// The length by about two samples to the unit, for a segment that cannot be walked.
+std::optional<double> metric_field_locator::sample_segment(const site& a, const site& b, double limit) {
+  const double pieces = 2 * std::max(1.0, std::trunc(metric_edge_length(a, b)));
+  const segment way{a.position, b.position};
+  path sampled{{a}};
+  for (std::uint64_t j = 1; static_cast<double>(j) <= pieces && sampled.length <= limit; ++j) {
+    const double t = static_cast<double>(j) / pieces;
+    const auto sample = find_metric(t < 1 ? way.at(t) : way.end);
+    if (!sample) return std::nullopt;
+    sampled.append_path_point(*sample);
+  }
+  return sampled.length;
+}
+
+}  // namespace vorn::skerra

@@ -1,0 +1,77 @@
+// Lengths in a metric that changes along the way. Between two sites the size is taken to vary linearly, which makes
+// the exact length a logarithmic mean.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/metric/metric.h"
+
+namespace vorn::skerra {
+
+/// (b - a) / ln(b / a).
+inline double log_mean(double a, double b) {
+  constexpr double series_limit = 0.1;  // closer than this, the closed form cancels
+  const double low = std::min(a, b), high = std::max(a, b);
+  if (!(low > 0) || low == high) return low;
+  const double excess = (high - low) / low;
+  if (excess >= series_limit) return excess / std::log(1 + excess) * low;
+  const double r = excess / 2;
+  return ((1 - (1 - (1 - 1.2666666666666666 * r) * r) * r * 0.3333333333333333) * r + 1) * low;
+}
+
+/// The length of `v` when its metric passes from `m0` to `m1`; 0 unless both give it one.
+inline double metric_vector_length(point v, const metric& m0, const metric& m1) {
+  const double square0 = m0.squared_length(v), square1 = m1.squared_length(v);
+  if (!(square0 > 0 && square1 > 0)) return 0;
+  if (square0 == square1) return std::sqrt(square0);
+  const double l0 = std::sqrt(square0), l1 = std::sqrt(square1);
+  const double mean = log_mean(l0, l1);
+  return mean > 0 ? l0 * l1 / mean : 0;
+}
+
+inline double metric_edge_length(const site& a, const site& b) {
+  return metric_vector_length(b.position - a.position, a.tensor, b.tensor);
+}
+
+/// How close a metric length is to 1, from either side.
+constexpr double length_term(double length) { return length > 1 ? 1 / length : length; }
+
+/// The size that `m` asks for along a unit vector; the quadratic form itself where that is not positive.
+inline double size_along(point unit, const metric& m) {
+  const double square = m.squared_length(unit);
+  return square > 0 ? 1 / std::sqrt(square) : square;
+}
+
+/// The Euclidean fraction of an edge at which the share `t` of its metric length is reached, where `l0` and `l1` are
+/// its lengths in the metrics of its start and its end.
+inline double geometric_fraction(double t, double l1, double l0) {
+  const double r = l0 / l1, excess = r - 1;
+  const double x = 0.999 <= r && r <= 1.001
+                       ? t * (1 + excess * (t - 1) / 2 * (1 + excess * (t - 2) / 3 * (1 + excess * (t - 3) / 4)))
+                       : (std::pow(r, t) - 1) / excess;
+  return 0 <= t && t <= 1 ? std::clamp(x, 0.0, 1.0) : x;
+}
+
+inline double metric_edge_fraction(point v, double t, const metric& m0, const metric& m1) {
+  const double square0 = m0.squared_length(v), square1 = m1.squared_length(v);
+  return square0 > 0 && square1 > 0 ? geometric_fraction(t, std::sqrt(square1), std::sqrt(square0)) : 0;
+}
+
+/// The growth of the size per unit of metric length along `v`; `DBL_MAX` for a jump.
+inline double metric_gradation(const metric& m0, const metric& m1, point v) {
+  const double length = metric_vector_length(v, m0, m1);
+  if (length == 0) return m0 == m1 ? 0 : DBL_MAX;
+  if (!(length < DBL_MAX)) return 0;
+  const double square0 = m0.squared_length(v), square1 = m1.squared_length(v);
+  const double gradation = std::pow(std::max(square0, square1) / std::min(square0, square1), 0.5 / length) - 1;
+  return std::isfinite(gradation) ? gradation : DBL_MAX;
+}
+
+/// How far the size `h0` has to go towards `h1`, at the given Euclidean distance, to keep the gradation limit.
+inline double gradation_weight(double h0, double h1, double distance, double limit) {
+  const double step = std::abs(h1 - h0);
+  return step > 0 ? std::max(0.0, 1 - std::log(1 + limit) * distance / step) : 0;
+}
+
+}  // namespace vorn::skerra

@@ -1,0 +1,66 @@
+// The source of every random choice. Each owner has a stream of its own, seeded with 1, and the draws are spelled out
+// here because those of the standard distributions differ from one library to the next.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+namespace vorn::skerra {
+
+/// MT19937.
+class mersenne_twister {
+ public:
+  mersenne_twister() { initialize(1); }
+
+  void initialize(std::uint32_t seed) {
+    state_[0] = seed;
+    for (std::uint32_t i = 1; i < words; ++i) state_[i] = 1812433253U * (state_[i - 1] ^ state_[i - 1] >> 30) + i;
+    next_ = words;
+  }
+
+  std::uint32_t operator()() {
+    if (next_ == words) reload();
+    std::uint32_t y = state_[next_++];
+    y ^= y >> 11;
+    y ^= y << 7 & 0x9d2c5680U;
+    y ^= y << 15 & 0xefc60000U;
+    return y ^ y >> 18;
+  }
+
+  /// An integer in [0, n].
+  unsigned uniform_int(unsigned n) {
+    const auto mask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(n)) - 1);
+    for (;;)
+      if (const unsigned drawn = (*this)() & mask; drawn <= n) return drawn;
+  }
+
+  /// A number in [-1, 1].
+  double uniform_signed() { return (*this)() * (2.0 / UINT32_MAX) - 1; }
+
+  void shuffle(std::span<unsigned> list) {
+    for (unsigned i = 1; i < list.size(); ++i) std::swap(list[i], list[uniform_int(i)]);
+  }
+
+ private:
+  static constexpr unsigned words = 624, shift = 397;
+
+  void twist(unsigned i, unsigned following, unsigned far) {
+    const std::uint32_t y = (state_[i] & 0x80000000U) | (state_[following] & 0x7fffffffU);
+    state_[i] = state_[far] ^ y >> 1 ^ (y & 1) * 0x9908b0dfU;
+  }
+
+  void reload() {
+    for (unsigned i = 0; i < words - shift; ++i) twist(i, i + 1, i + shift);
+    for (unsigned i = words - shift; i < words - 1; ++i) twist(i, i + 1, i + shift - words);
+    twist(words - 1, 0, shift - 1);
+    next_ = 0;
+  }
+
+  std::array<std::uint32_t, words> state_{};
+  unsigned next_ = words;
+};
+
+}  // namespace vorn::skerra
