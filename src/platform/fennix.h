@@ -1,0 +1,31 @@
+// Utilities over the nodes and edges of a mesh.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "kernel/random/mersenne_twister.h"
+#include "kernel/search/kd_tree.h"
+
+namespace vorn::fennix {
+
+/// Lowers the larger size until the two sizes of no edge differ by more than `ratio`. A size of 0 means none.
+void bound_metric_variations(std::span<const skerra::edge> edges, double ratio, std::vector<double>& sizes);
+
+/// Finds the closest of a set of nodes.
+class node_detector {
+ public:
+  node_detector(std::span<const skerra::point> coords, std::vector<unsigned> nodes) : coords_(coords) {
+    skerra::mersenne_twister().shuffle(nodes);
+    for (const unsigned node : nodes) tree_.insert(node, coords[node]);
+  }
+
+  /// `no_id` only if the set is empty.
+  unsigned find_closest(unsigned node) { return tree_.find_closest(coords_[node]); }
+
+ private:
+  std::span<const skerra::point> coords_;
+  skerra::kd_tree tree_;
+};
+
+}  // namespace vorn::fennix
