@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "kernel/geometry/segments.h"
 #include "kernel/metric/interpolation.h"
 #include "kernel/topology/mesh_topology.h"
 
@@ -70,18 +69,21 @@ struct metric_field_locator::exit_point {
   segment_crossing crossing;
 };
 
+/// `from` is how far the walk has come along `way`. Only a crossing that is measurably further counts.
 metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, unsigned entered, point from,
-                                                                 point target) {
+                                                                 const segment& way) {
+  const auto progress = [&](point p) { return dot(p - way.start, way.direction()); };
   const unsigned start = walk_random_.uniform_int(2);
   for (unsigned k = 1; k <= 3; ++k) {
     const unsigned local = (start + k) % 3;
     if (local == entered) continue;
     const edge side = get_local_edge(mesh_.connect[e], local);
     const segment_crossing crossing =
-        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {from, target});
+        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {from, way.end});
     if (!crossing.within_p) continue;
     if (crossing.u > 1 - negligible) return {true, no_id, crossing};
-    if (crossing.within_q && crossing.u > negligible) return {false, local, crossing};
+    if (crossing.within_q && crossing.u > negligible && progress(crossing.position) > progress(from))
+      return {false, local, crossing};
   }
   return {};
 }
@@ -90,19 +92,19 @@ metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, uns
 /// or gets stuck.
 bool metric_field_locator::walk_segment(path& walked, point target, double limit) {
   constexpr double nudge = 1e-10;
-  const point origin = walked.end.position, direction = target - origin;
+  const segment way{walked.end.position, target};
   unsigned& e = walked.end.element;
-  if (e != no_id && direction == point{}) return true;
+  if (e != no_id && way.start == way.end) return true;
   if (!is_live(e)) return false;
 
-  point at = origin;
+  point at = way.start;
   unsigned entered = no_id;
   for (bool nudge_allowed = true;;) {
-    const exit_point exit = find_exit(e, entered, at, target);
+    const exit_point exit = find_exit(e, entered, at, way);
     if (exit.arrived) return true;
 
     std::optional<metric> tensor;
-    if (exit.local != no_id && dot(exit.crossing.position - origin, direction) > dot(at - origin, direction)) {
+    if (exit.local != no_id) {
       const edge side = get_local_edge(mesh_.connect[e], exit.local);
       tensor = interpolate_metric(exit.crossing.t, metrics_[side.from], metrics_[side.to]);
     }
@@ -118,7 +120,7 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
     } else {
       // Through a vertex, or along an edge: step past it and look again.
       if (!std::exchange(nudge_allowed, false)) return false;
-      at += nudge * direction;
+      at += nudge * way.direction();
       e = locate(at);
       entered = no_id;
       if (e == no_id) return false;
@@ -128,11 +130,12 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
 
 /// The length by about two samples to the unit, for a segment that cannot be walked.
 std::optional<double> metric_field_locator::sample_segment(const site& a, const site& b, double limit) {
-  const double pieces = 2 * std::max(1.0, std::trunc(metric_edge_length(a, b)));
+  constexpr double most_units = 1 << 15;  // one tiny size at an end must not make the sampling endless
+  const double pieces = 2 * std::min(most_units, std::max(1.0, std::trunc(metric_edge_length(a, b))));
   const segment way{a.position, b.position};
   path sampled{{a}};
-  for (std::uint64_t j = 1; static_cast<double>(j) <= pieces && sampled.length <= limit; ++j) {
-    const double t = static_cast<double>(j) / pieces;
+  for (unsigned j = 1; j <= pieces && sampled.length <= limit; ++j) {
+    const double t = j / pieces;
     const auto sample = find_metric(t < 1 ? way.at(t) : way.end);
     if (!sample) return std::nullopt;
     sampled.append_path_point(*sample);
