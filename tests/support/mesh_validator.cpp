@@ -129,8 +129,11 @@ class validator {
     check_inputs(in_, mode_, out_);
     check_array_shapes();
     check_elements();
-    if (mode_.basic_mode != triangulate) check_hard_entities();
-    if (mode_.basic_mode == regularize) check_given_boundary();
+    if (mode_.basic_mode != triangulate) check_hard_edges();
+    if (mode_.basic_mode == regularize)
+      check_given_boundary();
+    else
+      check_isolated_nodes();
     check_counts();
     check_areas();
     check_neighbors();
@@ -166,10 +169,8 @@ class validator {
   }
 
   /// With positive elements and no edge used twice, a mesh that ends only at hard edges has no gaps.
-  void check_hard_entities() {
+  void check_hard_edges() {
     const dense2D<unsigned>& edges = extracts_boundary(in_, mode_) ? out_.connectB : in_.connectB;
-    // A hard node that lies on another one or on a hard edge is dropped without being listed.
-    const bool collided = out_.warning_code == warning_node;
     for (unsigned j = 0; j < edges.cols(); ++j) {
       const unsigned a = edges(0, j), b = edges(1, j);
       hard_.insert({key(a, b), key(b, a)});
@@ -177,14 +178,16 @@ class validator {
                   has(out_.faulty_edges, j),
               "hard edge ", a, "-", b, " is missing");
     }
-    for (unsigned node : in_.isolated_nodes)
-      require(
-          mode_.basic_mode == regularize || (node < nodes_ && used_[node]) || has(out_.outside_nodes, node) || collided,
-          "isolated node ", node, " is in no element");
     if (mode_.basic_mode == regularize && !extracts_boundary(in_, mode_)) return;
     for_each_side([&](unsigned, unsigned, unsigned a, unsigned b) {
       require(owner(b, a) != none || hard_.contains(key(a, b)), "a gap at edge ", a, "-", b);
     });
+  }
+
+  void check_isolated_nodes() const {
+    if (out_.warning_code == warning_node) return;  // one that lies on another, or on a hard edge, is not listed
+    for (unsigned node : in_.isolated_nodes)
+      require(used_[node] || has(out_.outside_nodes, node), "isolated node ", node, " is in no element");
   }
 
   /// Nodes may be renumbered when others are removed, so they are known by their places.
