@@ -84,6 +84,21 @@ struct outline {
   }
 };
 
+using location = std::pair<double, double>;
+using placed_edge = std::pair<location, location>;
+
+location location_of(const record& data, unsigned node) { return {data.pos(0, node), data.pos(1, node)}; }
+
+std::set<placed_edge> placed_sides(const record& data) {
+  std::set<placed_edge> sides;
+  for (unsigned e = 0; e < data.connectM.cols(); ++e)
+    for (unsigned i = 0; i < corners(data, e); ++i) {
+      const auto [a, b] = side(data, e, i);
+      sides.emplace(location_of(data, a), location_of(data, b));
+    }
+  return sides;
+}
+
 real signed_area(const record& data) {
   real sum = 0;
   for (unsigned e = 0; e < data.connectM.cols(); ++e) sum += outline(data, e).area();
@@ -129,9 +144,9 @@ class validator {
     check_inputs(in_, mode_, out_);
     check_array_shapes();
     check_elements();
-    if (mode_.basic_mode != triangulate) check_hard_edges();
+    if (mode_.basic_mode == generate) check_hard_edges();
     if (mode_.basic_mode == regularize)
-      check_given_boundary();
+      check_given_entities();
     else
       check_isolated_nodes();
     check_counts();
@@ -170,7 +185,7 @@ class validator {
 
   /// With positive elements and no edge used twice, a mesh that ends only at hard edges has no gaps.
   void check_hard_edges() {
-    const dense2D<unsigned>& edges = extracts_boundary(in_, mode_) ? out_.connectB : in_.connectB;
+    const dense2D<unsigned>& edges = in_.connectB;
     for (unsigned j = 0; j < edges.cols(); ++j) {
       const unsigned a = edges(0, j), b = edges(1, j);
       hard_.insert({key(a, b), key(b, a)});
@@ -178,7 +193,6 @@ class validator {
                   has(out_.faulty_edges, j),
               "hard edge ", a, "-", b, " is missing");
     }
-    if (mode_.basic_mode == regularize && !extracts_boundary(in_, mode_)) return;
     for_each_side([&](unsigned, unsigned, unsigned a, unsigned b) {
       require(owner(b, a) != none || hard_.contains(key(a, b)), "a gap at edge ", a, "-", b);
     });
@@ -190,30 +204,31 @@ class validator {
       require(used_[node] || has(out_.outside_nodes, node), "isolated node ", node, " is in no element");
   }
 
-  /// Nodes may be renumbered when others are removed, so they are known by their places.
-  void check_given_boundary() const {
-    std::set<std::array<double, 2>> places;
-    for (unsigned node = 0; node < nodes_; ++node)
-      if (used_[node]) places.insert({out_.pos(0, node), out_.pos(1, node)});
-    std::unordered_set<std::uint64_t> given;
-    std::vector<bool> meshed(in_.pos.cols());
-    for (unsigned e = 0; e < in_.connectM.cols(); ++e)
-      for (unsigned i = 0; i < corners(in_, e); ++i) {
-        const auto [a, b] = side(in_, e, i);
-        given.insert(key(a, b));
-        meshed[a] = true;
-      }
-    const auto require_kept = [&](unsigned node) {
-      require(!meshed[node] || places.contains({in_.pos(0, node), in_.pos(1, node)}), "hard node ", node, " moved");
+  /// Removing nodes renumbers others, so the hard entities of a given mesh are known by their places.
+  void check_given_entities() const {
+    const std::set<placed_edge> given = placed_sides(in_), result = placed_sides(out_);
+    const auto joins = [](const std::set<placed_edge>& sides, location a, location b) {
+      return sides.contains({a, b}) || sides.contains({b, a});
     };
-    for (unsigned node : in_.isolated_nodes) require_kept(node);
-    if (!extracts_boundary(in_, mode_)) {
-      for (unsigned node : in_.connectB.as_vector()) require_kept(node);
-      return;
+    const auto touches = [](const std::set<placed_edge>& sides, location a) {
+      const auto next = sides.lower_bound({a, {-HUGE_VAL, -HUGE_VAL}});
+      return next != sides.end() && next->first == a;
+    };
+    for (unsigned node : in_.isolated_nodes)
+      require(touches(result, location_of(in_, node)) || !touches(given, location_of(in_, node)), "hard node ", node,
+              " is missing");
+    if (extracts_boundary(in_, mode_)) {
+      const auto rim = [](const std::set<placed_edge>& all) {
+        std::set<placed_edge> sides = all;
+        std::erase_if(sides, [&](const placed_edge& e) { return all.contains({e.second, e.first}); });
+        return sides;
+      };
+      return require(rim(given) == rim(result), "the boundary of the given mesh changed");
     }
-    for (unsigned e = 0; e < in_.connectM.cols(); ++e)
-      for (unsigned i = 0; i < corners(in_, e); ++i)
-        if (const auto [a, b] = side(in_, e, i); !given.contains(key(b, a))) require_kept(a);
+    for (unsigned j = 0; j < in_.connectB.cols(); ++j) {
+      const location a = location_of(in_, in_.connectB(0, j)), b = location_of(in_, in_.connectB(1, j));
+      require(joins(result, a, b) || !joins(given, a, b), "hard edge ", j, " is missing");
+    }
   }
 
   void check_counts() const {
@@ -225,7 +240,8 @@ class validator {
     require(out_.n_triangles == elements_ - quads, "n_triangles");
     require(out_.n_nodes == std::ranges::count(used_, true), "n_nodes");
     require(out_.n_total_nodes == nodes_, "n_total_nodes");
-    if (mode_.basic_mode == generate && mode_.all_quad_flag && out_.connectM.rows() == 4)
+    if (mode_.basic_mode == generate && mode_.all_quad_flag && out_.connectM.rows() == 4 &&
+        out_.warning_code != warning_interruption)
       require(quads == elements_, "triangles in an all-quad mesh");
   }
 
@@ -351,12 +367,19 @@ std::string mesh_fault(const record& in, const settings& mode, const record& out
 }
 
 std::string outcome_fault(const record& in, const settings& mode, const record& out) {
-  const bool idle = mode.basic_mode > triangulate || (mode.basic_mode == generate && in.connectB.empty()) ||
-                    (mode.basic_mode == triangulate && out.connectM.empty());
-  if (out.error_code == 0 && out.warning_code != warning_interruption && !idle) return mesh_fault(in, mode, out);
+  if (out.error_code == 0 && out.n_elements != 0) return mesh_fault(in, mode, out);
   return first_fault([&] {
+    require(out.error_code != 0 || out.warning_code == warning_interruption || mode.basic_mode >= triangulate ||
+                (mode.basic_mode == generate && in.connectB.empty()),
+            "neither a mesh nor a code");
     require((out.error_code == 0 && out.warning_code == 0) || out.message[0] != '\0', "a code without a message");
     check_inputs(in, mode, out);
+    if (mode.basic_mode == regularize && out.error_code == error_degenerated_element) return;  // it keeps its mesh
+    require(out.n_elements == 0, "elements after an error");
+    require(same(in.pos, out.pos) && same(in.metrics, out.metrics), "pos or metrics changed without a mesh");
+    if (mode.basic_mode == regularize)
+      require(same(in.connectM, out.connectM) && same(in.colors, out.colors) && same(in.connectB, out.connectB),
+              "the given mesh changed without a result");
   });
 }
 

@@ -19,8 +19,8 @@ namespace vorn::skerra::support {
 std::string mesh_fault(const mesher::data_type& in, const mesher::operating_mode_type& mode,
                        const mesher::data_type& out);
 
-/// The same for a job that need not have a mesh: after an error or an interruption, or with nothing to mesh, only the
-/// inputs must be unharmed and a code must have its name.
+/// The same for a job that need not have a mesh: a run without one must have a reason, such as an error or an
+/// interruption, and leave the inputs as they were given.
 std::string outcome_fault(const mesher::data_type& in, const mesher::operating_mode_type& mode,
                           const mesher::data_type& out);
 

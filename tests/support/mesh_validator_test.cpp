@@ -54,5 +54,25 @@ TEST(MeshValidator, PassesASoundMeshAndNamesEachDamage) {
   }
 }
 
+TEST(MeshValidator, AGivenMeshKeepsItsBoundaryAndARefusedJobItsInputs) {
+  const mesher::operating_mode_type mode{.basic_mode = 1};
+  job given = meshed(bounded_by({{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}}));
+  job slid = given;
+  slid.pos(0, 1) += 0.1;
+  EXPECT_EQ(outcome_fault(given, mode, given), "");
+  EXPECT_THAT(outcome_fault(given, mode, slid), testing::HasSubstr("hard edge"));
+  given.connectB.clear();
+  EXPECT_THAT(outcome_fault(given, mode, slid), testing::HasSubstr("boundary"));
+
+  job refused = given;
+  refused.n_elements = 0;
+  EXPECT_THAT(outcome_fault(given, mode, refused), testing::HasSubstr("neither"));
+  refused.error_code = error_data;
+  refused.message[0] = 'D';
+  EXPECT_EQ(outcome_fault(given, mode, refused), "");
+  refused.metrics(0, 0) /= 4;
+  EXPECT_THAT(outcome_fault(given, mode, refused), testing::HasSubstr("metrics"));
+}
+
 }  // namespace
 }  // namespace vorn::skerra::support
