@@ -3,7 +3,8 @@
 #include <functional>
 #include <queue>
 
-#include "kernel/topology/csr_graph.h"
+#include "kernel/metric/length.h"
+#include "kernel/topology/mesh_topology.h"
 
 namespace vorn::fennix {
 
@@ -21,6 +22,15 @@ void bound_metric_variations(std::span<const skerra::edge> edges, double ratio, 
     for (const unsigned next : graph[node])
       if (sizes[next] > ratio * size) queue.emplace(sizes[next] = ratio * size, next);
   }
+}
+
+void edge_qualities(std::span<const skerra::point> coords, const std::vector<skerra::mixed_element>& elements,
+                    std::span<const skerra::metric> metrics, holvi::histogram& lengths) {
+  std::vector<skerra::mixed_element> neighbors;
+  skerra::build_neighbors(elements, coords.size(), neighbors);
+  skerra::for_each_edge(elements, neighbors, std::vector<unsigned>(elements.size(), 1), [&](skerra::edge e) {
+    lengths.process(metric_vector_length(coords[e.to] - coords[e.from], metrics[e.from], metrics[e.to]));
+  });
 }
 
 }  // namespace vorn::fennix

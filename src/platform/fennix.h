@@ -1,9 +1,12 @@
 // Utilities over the nodes and edges of a mesh.
 #pragma once
 
+#include <vorn/holvi/histogram.h>
+
 #include <span>
 #include <vector>
 
+#include "kernel/metric/metric.h"
 #include "kernel/random/mersenne_twister.h"
 #include "kernel/search/kd_tree.h"
 
@@ -11,6 +14,10 @@ namespace vorn::fennix {
 
 /// Lowers the larger size until the two sizes of no edge differ by more than `ratio`. A size of 0 means none.
 void bound_metric_variations(std::span<const skerra::edge> edges, double ratio, std::vector<double>& sizes);
+
+/// Records the metric length of every edge once, also where the mesh's own links stop at an interface.
+void edge_qualities(std::span<const skerra::point> coords, const std::vector<skerra::mixed_element>& elements,
+                    std::span<const skerra::metric> metrics, holvi::histogram& lengths);
 
 /// Finds the closest of a set of nodes.
 class node_detector {

@@ -10,6 +10,7 @@ namespace vorn::skerra {
 inline constexpr double negligible = 1e-12;
 
 inline constexpr double sqrt_half = 0.7071067811865476;
+inline constexpr double equilateral_height = 0.8660254037844386;  ///< over a base of 1
 
 /// A point, or the vector between two.
 struct point {

@@ -43,6 +43,12 @@ inline double size_along(point unit, const metric& m) {
   return square > 0 ? 1 / std::sqrt(square) : square;
 }
 
+/// The largest ratio between the sizes of two metrics along the axes, either way round.
+inline double size_ratio(const metric& a, const metric& b) {
+  const auto ratio = [](double x, double y) { return x < y ? y / x : x / y; };
+  return a == b ? 1 : std::sqrt(std::max({1.0, ratio(a.m11, b.m11), ratio(a.m22, b.m22)}));
+}
+
 /// The Euclidean fraction of an edge at which the share `t` of its metric length is reached, where `l0` and `l1` are
 /// its lengths in the metrics of its start and its end.
 inline double geometric_fraction(double t, double l1, double l0) {
