@@ -35,7 +35,7 @@ box delaunay_mgr::triangulate_hard_nodes(enclosure how, const message_handler& h
     do pending = std::exchange(failures, insert_nodes(failures, insertions));
     while (failures.size() < pending.size());
   }
-  for (const unsigned node : failures) conflicting_entities.add_node(node);
+  conflicting_entities.nodes = std::move(failures);
   handler.pop_phases(1);
   assert(holds_invariants());
   return data_box;

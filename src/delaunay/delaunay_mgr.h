@@ -18,7 +18,10 @@ class delaunay_mgr : public mesh_core_t3 {
   };
 
   /// The hard nodes and edges that could not be honoured.
-  hard_entity_set conflicting_entities;
+  struct {
+    std::vector<unsigned> nodes;
+    edge_set edges;
+  } conflicting_entities;
 
   /// Once set, no insertion destroys a hard edge.
   bool refining = false;

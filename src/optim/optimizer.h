@@ -1,0 +1,264 @@
+// What the two optimisers share: the frame of the schedule, the edge pass and the node moves.
+//
+// A run makes one pass for each level. Each pass looks at twice as many of the worst elements as the one before, with
+// a narrower band of acceptable edge lengths, and sweeps over them up to four times while that still gains enough.
+#pragma once
+
+#include <cassert>
+#include <cmath>
+
+#include "kernel/report/message_handler.h"
+#include "optim/edge_splitter.h"
+#include "optim/node_mover.h"
+#include "optim/node_remover.h"
+#include "optim/selection.h"
+
+namespace vorn::skerra {
+
+struct optim_settings {
+  unsigned level = 3;
+  double shape_weight = 0.6;
+  bool smoothing = true, insertion = true, removal = true, topology = true;
+  unsigned nodes_limit = UINT_MAX;
+
+  /// From the settings of either mesher.
+  template <class Mode>
+  static optim_settings of(const Mode& mode) {
+    return {mode.optim_level,       mode.shape_weight,         mode.smoothing_flag, mode.node_insertion_flag,
+            mode.node_removal_flag, mode.topology_change_flag, mode.nodes_limit};
+  }
+};
+
+/// Shorter edges are offered for collapse, longer ones for splitting.
+struct length_band {
+  double low = 0, high = DBL_MAX;
+};
+
+struct edge_rules {
+  length_band band;
+  bool topology;  ///< the elements beside the edge may be meshed anew
+  acceptance accept;
+};
+
+/// `Optimizer` supplies `prepare`, `sweep`, `end_pass`, `end_run` and `improve_edge`.
+template <class Optimizer, class Layout>
+class optimizer_base {
+ public:
+  /// Runs the schedule, and a shorter one again if that leaves a very poor element.
+  void regularize() {
+    if (settings.level == 0 || handler.interrupted()) return;
+    run(settings.level);
+    if (settings.level > 2 && !(mesh.min_quality() >= very_poor_quality)) run(settings.level - 2);
+  }
+
+ protected:
+  static constexpr double very_poor_quality = 0.01;
+
+  // The weights of the criteria: each two more elements cost a little, and hard corners much.
+  static constexpr double element_base = 0.95, hard_corner_base = 0.35;
+
+  struct pass_plan {
+    unsigned number;    ///< from 1
+    std::size_t count;  ///< of the worst elements
+    length_band band;
+
+    /// The gain that is worth another sweep.
+    double worthwhile_gain() const { return 1 + 1.0 / (number * number); }
+    double insertion_quality() const { return std::min(0.01 * number, 0.05); }
+  };
+
+  struct pass_result {
+    double best_gain = 1;
+    unsigned changes = 0;
+  };
+
+  /// An edge whose elements may be changed, and how good it is.
+  struct measured_edge {
+    edge_shell<Layout> shell;
+    double length, length_term, quality, score;
+
+    double score_floor(const acceptance& accept) const { return std::max(score * accept.gain_threshold, negligible); }
+  };
+
+  optimizer_base(mesh_core<Layout>& store, metric_field_locator* field, const optim_settings& chosen,
+                 const message_handler& messages, bool triangles_only)
+      : mesh(store),
+        context{store, field},
+        settings(chosen),
+        handler(messages),
+        budget(chosen.nodes_limit == UINT_MAX
+                   ? UINT_MAX
+                   : chosen.nodes_limit - std::min(chosen.nodes_limit, store.count_used_nodes())),
+        select(context),
+        mover_(context, triangles_only),
+        remover_(context),
+        splitter_(context) {}
+
+  bool changes_elements() const { return insertion || settings.removal || settings.topology; }
+
+  /// The edges of the worst elements, against the band of the pass.
+  double improve_worst(const pass_plan& pass) {
+    return edge_pass({pass.count}, edge_choice::most_distorted_first,
+                     {pass.band, settings.topology, usual_acceptance()})
+        .best_gain;
+  }
+
+  /// The edges of nearly flat elements, whatever their lengths, for any change that lifts the worst quality enough.
+  double repair_poor(const pass_plan& pass) {
+    constexpr double poor_quality = 0.05;
+    const length_band band{settings.removal ? DBL_MAX : 0, insertion ? 0 : DBL_MAX};
+    const acceptance accept{1 + 1.0 / pass.number, negligible, 1};
+    return edge_pass({pass.count, poor_quality}, edge_choice::most_distorted_first, {band, settings.topology, accept})
+        .best_gain;
+  }
+
+  acceptance usual_acceptance() const { return {0.3, 1.001, settings.shape_weight}; }
+
+  /// Offers each edge to `improve_edge`, unless its element has changed earlier in the pass.
+  pass_result edge_pass(const worst_elements& wanted, edge_choice choice, const edge_rules& rules) {
+    pass_result result;
+    if (!(rules.band.low > 0 || rules.topology || budget > 0) || handler.interrupted()) return result;
+    const unsigned generation = ++mesh.generation;
+    edge_rules allowed = rules;
+    if (budget == 0) allowed.band.high = DBL_MAX;
+    std::size_t steps = 0;
+    for (const edge_ref side : select.select_candidate_edges(wanted, choice)) {
+      if (handler.interrupted_at(++steps)) break;
+      if (mesh.element_stamps[side.element] >= generation) continue;
+      if (const std::optional<double> gain = self().improve_edge(side, allowed)) {
+        ++result.changes;
+        result.best_gain = std::max(result.best_gain, *gain);
+      }
+    }
+    return result;
+  }
+
+  /// Calls `improve` for each id, and returns the largest gain.
+  template <class Improve>
+  double best_gain_over(std::span<const unsigned> ids, Improve improve) {
+    double best = 1;
+    for (std::size_t k = 0; k < ids.size() && !handler.interrupted_at(k); ++k) best = std::max(best, improve(ids[k]));
+    return best;
+  }
+
+  /// Moves the free nodes of so many of the worst elements.
+  double move_nodes(std::size_t count) {
+    return best_gain_over(select.distinct_nodes({count}),
+                          [&](unsigned node) { return mover_.move_node(node, settings.shape_weight); });
+  }
+
+  /// None for an edge on the rim, at a fixed or flat element, or without a length.
+  std::optional<measured_edge> measure_edge(edge_ref side, const acceptance& accept) {
+    if (!is_diagonal(side) && mesh.across(side) == no_id) return std::nullopt;
+    measured_edge found{shell_of(side), 1, 1, 0, 0};
+    found.quality = mesh.min_stored_quality(found.shell.ids);
+    if (context.fixed.holds_any_element(found.shell.ids) || !(found.quality >= negligible)) return std::nullopt;
+    if (accept.weighs_lengths()) {
+      found.length = length_through_field(found.shell.ends);
+      if (found.length == 0) found.length = mesh.metric_edge_length(found.shell.ends);
+    }
+    if (!(0 < found.length && found.length < DBL_MAX)) return std::nullopt;
+    if (is_diagonal(side))
+      found.length *= sqrt_half;
+    else
+      found.length_term = length_term(found.length);
+    found.score = accept.score(found.quality, found.length_term);
+    return found;
+  }
+
+  /// 0 without a background, or where it has no answer.
+  double length_through_field(edge ends) const {
+    if (context.field == nullptr) return 0;
+    return context.field->trace_segment(mesh.coords[ends.from], mesh.coords[ends.to]).value_or(0);
+  }
+
+  /// The shorter the edge, the more neighbours its ends are tried on, up to `rules.max_tries`.
+  std::optional<collapse> collapse_edge(const measured_edge& found, unsigned start, collapse_rules rules) {
+    rules.max_tries = static_cast<unsigned>(std::clamp(1 / found.length, 1.0, static_cast<double>(rules.max_tries)));
+    const auto done = remover_.collapse_edge(found.shell.ends, found.length_term, start, rules);
+    if (done && budget != UINT_MAX) ++budget;
+    return done;
+  }
+
+  std::optional<split> split_edge(const measured_edge& found, const split_rules& rules) {
+    const auto done = splitter_.split_edge(found.shell, rules);
+    if (done) --budget;
+    return done;
+  }
+
+  mesh_core<Layout>& mesh;
+  optim_context<Layout> context;
+  const optim_settings settings;
+  const message_handler handler;
+  unsigned budget;         ///< nodes that may still be inserted
+  bool insertion = false;  ///< the setting, unless the run started without a budget
+  selector<Layout> select;
+
+ private:
+  static constexpr unsigned most_passes = 10, most_sweeps = 4;
+
+  Optimizer& self() { return static_cast<Optimizer&>(*this); }
+
+  void run(unsigned level) {
+    if (handler.interrupted()) return;
+    insertion = settings.insertion && budget > 0;
+    if (!self().prepare()) return;
+    if (!insertion) budget = 0;
+    context.scoring.build_node_angle_records();
+
+    const unsigned passes = std::min(level, most_passes);
+    const message_handler sweeps = handler.sub_handler(1, std::size_t{most_sweeps} * passes);
+    pass_plan pass{};
+    for (unsigned number = 1; number <= passes && !handler.interrupted(); ++number) {
+      pass = plan_pass(number);
+      run_pass(pass, sweeps.own_progress());
+    }
+    self().end_run(pass);
+    handler.pop_phases(1);
+  }
+
+  pass_plan plan_pass(unsigned number) const {
+    const std::size_t elements = mesh.count_live_elements();
+    const auto share = static_cast<std::size_t>(0.04 * static_cast<double>(elements) * (1U << (number - 1)));
+    const double high = 1 + 0.9 / number;
+    return {number,
+            std::min(elements, std::max(std::size_t{8} * number, share)),
+            {settings.removal ? 1 / high : 0, insertion ? high : DBL_MAX}};
+  }
+
+  void run_pass(const pass_plan& pass, progress_node& progress) {
+    for (unsigned sweep = 0; sweep < most_sweeps; ++sweep) {
+      const double gain = self().sweep(pass, sweep);
+      assert(mesh.holds_invariants() && context.scoring.ideal_angles_are_true());
+      ++progress.done;
+      const bool pays = gain > pass.worthwhile_gain() || (gain > 1 && mesh.min_quality() < very_poor_quality);
+      if (!pays || handler.interrupted()) break;
+    }
+    self().end_pass();
+    progress.done = std::size_t{most_sweeps} * pass.number;
+  }
+
+  /// A quadrilateral comes before a triangle.
+  edge_shell<Layout> shell_of(edge_ref side) const {
+    edge_shell<Layout> shell{local_edge_or_diagonal(mesh.connect[side.element], side.local), {}, {}, {}};
+    const auto add = [&](unsigned e, unsigned first_corner, unsigned count) {
+      shell.ids.push_back(e);
+      shell.elements.push_back(mesh.connect[e]);
+      for (unsigned k = 0; k < count; ++k) shell.outline.push_back(corner(mesh.connect[e], first_corner + k));
+    };
+    if (is_diagonal(side)) {
+      add(side.element, 0, 4);
+      return shell;
+    }
+    std::array pair{side, mesh.twin(side)};
+    if (corners(mesh.connect[pair[0].element]) < corners(mesh.connect[pair[1].element])) std::swap(pair[0], pair[1]);
+    for (const auto [e, local] : pair) add(e, edge_start(mesh.connect[e], local) + 1, corners(mesh.connect[e]) - 1);
+    return shell;
+  }
+
+  node_mover<Layout> mover_;
+  node_remover<Layout> remover_;
+  edge_splitter<Layout> splitter_;
+};
+
+}  // namespace vorn::skerra

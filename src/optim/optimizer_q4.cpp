@@ -1,0 +1,134 @@
+#include "optim/optimizer_q4.h"
+
+#include "local_ops/local_remesher.h"
+#include "scoring/patterns.h"
+
+namespace vorn::skerra {
+
+// The schedule.
+
+bool optimizer_q4::prepare() {
+  if (mesh.count_live_elements() <= 1 || !(settings.smoothing || changes_elements())) return false;
+  context.fixed = {mesh, policy_.triangles_only ? fixed_masks::quads::fixed : fixed_masks::quads::free};
+  context.scoring.set_weights({(1 / policy_.quad_weight - 1) * element_base, element_base, hard_corner_base});
+  return true;
+}
+
+double optimizer_q4::sweep(const pass_plan& pass, unsigned number) {
+  double best = 1;
+  const auto count = [&](double gain) { best = std::max(best, gain); };
+  if (changes_elements()) {
+    if (number % 2 == 0) count(run_local_operations());
+    count(improve_worst(pass));
+    count(collapse_triangles(pass));
+    context.fixed.release_nodes(frozen_);
+    inserted_.clear();
+    count(repair_poor(pass));
+    if (insertion && number == 0) count(insert_into_poor(pass));
+    frozen_ = inserted_;
+  }
+  if (settings.smoothing) {
+    count(move_nodes(3 * pass.count));
+    count(relax_nodes(pass));
+  }
+  context.fixed.fix_nodes(frozen_);
+  return best;
+}
+
+void optimizer_q4::end_pass() {
+  context.fixed.release_nodes(frozen_);
+  frozen_.clear();
+}
+
+double optimizer_q4::run_local_operations() {
+  if (handler.interrupted()) return 1;
+  const local_op_rules rules{local_op_rules::kinds_within(insertion, settings.removal, settings.topology),
+                             usual_acceptance(), policy_.all_quad};
+  return local_remesher_q4(mesh, context.scoring, context.fixed, rules).run(handler).best_gain;
+}
+
+/// A triangle is worth losing even at an edge of the right length, and whatever the flags say.
+double optimizer_q4::collapse_triangles(const pass_plan& pass) {
+  constexpr length_band not_clearly_long{1.15, DBL_MAX};
+  return edge_pass({pass.count, 1, element_kinds::triangles}, edge_choice::most_distorted_first,
+                   {not_clearly_long, true, usual_acceptance()})
+      .best_gain;
+}
+
+/// Any insertion calls for another sweep.
+double optimizer_q4::insert_into_poor(const pass_plan& pass) {
+  const pass_result result = edge_pass({pass.count, pass.insertion_quality()}, edge_choice::longest_side,
+                                       {{0, 0}, false, {negligible, negligible, 1}});
+  return result.changes > 0 ? pass.worthwhile_gain() + negligible : 1;
+}
+
+double optimizer_q4::relax_nodes(const pass_plan& pass) {
+  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}),
+                        [&](unsigned e) { return relaxer_.relax(e, settings.shape_weight); });
+}
+
+// One edge.
+
+std::optional<double> optimizer_q4::improve_edge(edge_ref side, const edge_rules& rules) {
+  constexpr unsigned most_collapse_targets = 4;
+  constexpr double good_quad_pair = 0.5;
+  const auto found = measure_edge(side, rules.accept);
+  if (!found) return std::nullopt;
+  const element_counts counts = element_counts::of(found->shell.elements);
+
+  if (found->length < rules.band.low) {
+    const collapse_rules allowed{rules.accept, most_collapse_targets, policy_.all_quad && counts.triangles == 0};
+    if (const auto done = collapse_edge(*found, side.element, allowed)) return done->gain;
+  }
+  if (is_diagonal(side) && policy_.all_quad) return std::nullopt;
+
+  const bool remesh = rules.topology && (counts.quads < 2 || found->score < good_quad_pair);
+  const bool too_long = budget > 0 && found->length > rules.band.high;
+  if (!remesh && !too_long) return std::nullopt;
+  context.scoring.set_reference(found->shell.elements);
+  if (remesh)
+    if (const auto gain = remesh_shell(*found, rules.accept)) return gain;
+  return too_long ? split_shell(*found, rules.accept) : std::nullopt;
+}
+
+/// Pattern 0 of one table or the other is what is there now.
+std::optional<double> optimizer_q4::remesh_shell(const measured_edge& found, const acceptance& accept) {
+  const auto& outline = found.shell.outline;
+  const int sides = static_cast<int>(outline.size()), quads = element_counts::of(found.shell.elements).quads;
+  const auto could_win = [&](element_counts counts) {
+    return found.score < context.scoring.best_score_for_counts(counts);
+  };
+  pattern_search search{mesh, context.scoring, accept.quality_floor(found.quality), accept.exponent};
+
+  std::optional<chosen_pattern> best;
+  if (could_win({sides % 2, sides / 2 - 1})) {
+    if (quads == 2 && (policy_.all_quad || found.score > context.scoring.best_score_for_counts({2, 1})))
+      search.excluded = mask_patterns_with_triangles(outline.size());
+    if (quads > 0) search.excluded.set(0);
+    best = best_quad_dominant_pattern(outline, search);
+  }
+  if (!(policy_.all_quad && quads > 0) && could_win({sides - 2, 0})) {
+    search.excluded = pattern_mask().set(0, quads == 0);
+    const auto triangles = best_triangulation_pattern(outline, search);
+    if (triangles && (!best || triangles->value > best->value)) best = triangles;
+  }
+  if (!best || !(best->value > found.score_floor(accept))) return std::nullopt;
+  if (!context.replace(found.shell.ids, found.shell.elements, best->elements, best->qualities)) return std::nullopt;
+  return best->value / found.score;
+}
+
+std::optional<double> optimizer_q4::split_shell(const measured_edge& found, const acceptance& accept) {
+  const int sides = static_cast<int>(found.shell.outline.size());
+  if (!(found.score < context.scoring.best_score_for_counts({sides % 2, sides / 2}))) return std::nullopt;
+  split_rules rules{accept.quality_floor(found.quality), found.score_floor(accept), accept.exponent};
+  if (policy_.all_quad) {
+    rules.quads_only = count_triangles(found.shell.elements) == 0;
+    rules.extra_positions = static_cast<unsigned>(std::min(0.25 / found.quality, 2.0));
+  }
+  const auto done = split_edge(found, rules);
+  if (!done) return std::nullopt;
+  inserted_.push_back(done->node);
+  return done->value / found.score;
+}
+
+}  // namespace vorn::skerra
