@@ -83,7 +83,7 @@ std::optional<split> edge_splitter<Layout>::split_edge(const edge_shell<Layout>&
   discretize_edge(mesh.site_of(shell.ends.from), mesh.site_of(shell.ends.to), 0, {pieces, pieces}, positions_);
 
   ring_nodes ring = shell.outline;
-  if (shell.ids.size() == 1) std::ranges::rotate(ring, std::ranges::find(ring, shell.ends.from));
+  if (shell.ids.size() == 1) std::rotate(ring.begin(), std::ranges::find(ring, shell.ends.from), ring.end());
 
   for (unsigned k = 0; k < positions_.size(); ++k) {
     const site& position = positions_[k % 2 == 0 ? middle + k / 2 : middle - (k + 1) / 2];

@@ -27,8 +27,8 @@ class edge_map {
 
   /// The used ones among them too.
   std::span<entry> leaving(unsigned node) {
-    const auto found = std::ranges::equal_range(entries_, node, {}, start_of);
-    return {found.begin(), found.end()};
+    return {std::ranges::lower_bound(entries_, node, {}, start_of),
+            std::ranges::upper_bound(entries_, node, {}, start_of)};
   }
 
   /// The first unused edge of the smallest node; null when all are used.

@@ -30,7 +30,7 @@ TEST(ShapeQuality, OfKnownShapes) {
   for (auto [corners, quality] : cases)
     for (int turn = 0; turn < 4; ++turn) {
       EXPECT_NEAR(shape_quality(corners, corners.size() == 4 ? quad : half), quality, 1e-14);
-      std::ranges::rotate(corners, corners.begin() + 1);
+      std::rotate(corners.begin(), corners.begin() + 1, corners.end());
     }
 }
 
