@@ -257,11 +257,18 @@ class driver_base {
     if (!mesh.assign_elements(columns_of<element>(data.connectM), std::move(colors)) || !mesh.is_conformal())
       return false;
 
-    std::vector<unsigned> valences(mesh.node_count()), ball;
-    for (const element& e : mesh.connect)
-      for (const unsigned node : nodes_of(e)) ++valences[node];
+    // Each open fan of elements at a node starts at one free edge.
+    std::vector<unsigned> valences(mesh.node_count()), in_open_fans(mesh.node_count()), ball;
+    for (unsigned e = 0; e < mesh.element_count(); ++e)
+      for (unsigned i = 0; i < corners(mesh.connect[e]); ++i) {
+        const unsigned node = mesh.nodes_at({e, i}).from;
+        ++valences[node];
+        if (mesh.neighbors[e][i] != no_id) continue;
+        mesh.collect_ball(node, e, ball);
+        in_open_fans[node] += static_cast<unsigned>(ball.size());
+      }
     for (unsigned node = 0; node < mesh.node_count(); ++node)
-      if (mesh.collect_ball(node, ball) && ball.size() != valences[node]) return false;
+      if ((mesh.collect_ball(node, ball) ? ball.size() : in_open_fans[node]) != valences[node]) return false;
     return true;
   }
 
