@@ -164,6 +164,7 @@ void delaunay_q4::triangulate_only() {
       .run();
   copy_triangle_results(result);
 
+  if (data.pos.rows() != 2) data.pos = result.pos;
   data.connectM = result.connectM;
   data.connectB = result.connectB;
   data.neighbors = result.neighbors;
