@@ -16,7 +16,7 @@ using metric = vorn::symmetric_fixed<double, 2>;
 constexpr metric sizes(double dx, double dy) { return {1 / (dx * dx), 0, 1 / (dy * dy)}; }
 
 constexpr double width = 12, height = 6;
-constexpr int edges_along = 30, edges_across = 40;
+constexpr int edges_along = 40, edges_across = 40;
 constexpr metric stretched = sizes(width / edges_along, height / edges_across);
 
 struct point {
@@ -91,13 +91,16 @@ int fail(const char* reason) {
 
 int main() {
   mesher::data_type data;
-  if (!add_outline(data) || !add_hole(data, {3, 3}, 1.2, 64) || !add_hole(data, {7.5, 4}, 0.7, 44) ||
+  if (!add_outline(data) || !add_hole(data, {3, 3}, 1.2, 72) || !add_hole(data, {7.5, 4}, 0.7, 48) ||
       !add_hole(data, {9.5, 1.8}, 0.5, 36))
     return fail("out of memory");
 
   double progress = 0;
   mesher::operating_mode_type mode;
   mode.uniform_metric = stretched;
+  mode.uniform_metric_blend = 0.1;  // leave the sizes of the holes slowly
+  mode.shape_weight = 0.8;
+  mode.optim_level = 8;
   mode.edge_histogram_flag = true;
   mode.display_fn = print_phase;
   mode.interrupt_fn = note_progress;
