@@ -200,8 +200,13 @@ class validator {
 
   void check_isolated_nodes() const {
     if (out_.warning_code == warning_node) return;  // one that lies on another, or on a hard edge, is not listed
+    // A triangulation keeps one of the nodes at each place, without a word about the others.
+    std::set<location> taken;
+    for (unsigned node = 0; node < nodes_ && mode_.basic_mode == triangulate; ++node)
+      if (used_[node]) taken.insert(location_of(out_, node));
     for (unsigned node : in_.isolated_nodes)
-      require(used_[node] || has(out_.outside_nodes, node), "isolated node ", node, " is in no element");
+      require(used_[node] || taken.contains(location_of(in_, node)) || has(out_.outside_nodes, node), "isolated node ",
+              node, " is in no element");
   }
 
   /// Removing nodes renumbers others, so the hard entities of a given mesh are known by their places.
