@@ -44,7 +44,7 @@ class VORN_API mesher {
     /// In and out: the coordinates, one column per node. 2 rows; a third is accepted. A run appends its new nodes.
     dense2D<double> pos;
     /// In: the hard edges, one pair of nodes per column: closed contours, and any lines inside the domain.
-    /// Out in basic mode 2 with `extract_boundary_flag`: the boundary of the triangulation.
+    /// Out in basic modes 1 and 2 with `extract_boundary_flag`, and in mode 1 also if empty: the boundary of the mesh.
     dense2D<unsigned> connectB;
     /// In: hard nodes that lie on no hard edge.
     dense1D<unsigned> isolated_nodes;
