@@ -24,6 +24,15 @@ struct optim_context {
     scoring.update_ideal_angles(old, fresh);
     return true;
   }
+
+  /// Whether the links, the stored qualities and the ideal angle sums all agree with the elements. For assertions.
+  bool holds_invariants() const {
+    constexpr double rounding = 1e-6;  // a quality may have been measured from another corner, in a stretched metric
+    if (!mesh.holds_invariants() || !scoring.ideal_angles_are_true()) return false;
+    for (const unsigned e : mesh.live_elements())
+      if (std::abs(mesh.qualities[e] - mesh.element_quality(mesh.connect[e])) > rounding) return false;
+    return true;
+  }
 };
 
 }  // namespace vorn::skerra

@@ -38,6 +38,7 @@ struct edge_rules {
   length_band band;
   bool topology;  ///< the elements beside the edge may be meshed anew
   acceptance accept;
+  bool splits = true;  ///< off for a whole pass that starts without a budget, whatever its collapses earn
 };
 
 /// `Optimizer` supplies `prepare`, `sweep`, `end_pass`, `end_run` and `improve_edge`.
@@ -120,7 +121,7 @@ class optimizer_base {
     if (!(rules.band.low > 0 || rules.topology || budget > 0) || handler.interrupted()) return result;
     const unsigned generation = ++mesh.generation;
     edge_rules allowed = rules;
-    if (budget == 0) allowed.band.high = DBL_MAX;
+    allowed.splits = budget > 0;
     std::size_t steps = 0;
     for (const edge_ref side : select.select_candidate_edges(wanted, choice)) {
       if (handler.interrupted_at(++steps)) break;
@@ -214,6 +215,7 @@ class optimizer_base {
       run_pass(pass, sweeps.own_progress());
     }
     self().end_run(pass);
+    assert(context.holds_invariants());
     handler.pop_phases(1);
   }
 
@@ -229,7 +231,7 @@ class optimizer_base {
   void run_pass(const pass_plan& pass, progress_node& progress) {
     for (unsigned sweep = 0; sweep < most_sweeps; ++sweep) {
       const double gain = self().sweep(pass, sweep);
-      assert(mesh.holds_invariants() && context.scoring.ideal_angles_are_true());
+      assert(context.holds_invariants());
       ++progress.done;
       const bool pays = gain > pass.worthwhile_gain() || (gain > 1 && mesh.min_quality() < very_poor_quality);
       if (!pays || handler.interrupted()) break;

@@ -83,7 +83,7 @@ std::optional<double> optimizer_q4::improve_edge(edge_ref side, const edge_rules
   if (is_diagonal(side) && policy_.all_quad) return std::nullopt;
 
   const bool remesh = rules.topology && (counts.quads < 2 || found->score < good_quad_pair);
-  const bool too_long = budget > 0 && found->length > rules.band.high;
+  const bool too_long = rules.splits && budget > 0 && found->length > rules.band.high;
   if (!remesh && !too_long) return std::nullopt;
   context.scoring.set_reference(found->shell.elements);
   if (remesh)

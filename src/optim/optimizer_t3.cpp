@@ -55,7 +55,7 @@ std::optional<double> optimizer_t3::improve_edge(edge_ref side, const edge_rules
 
   const edge ends = found->shell.ends;
   const bool forced = chords_ == hard_chords::split && mesh.is_hard_node(ends.from) && mesh.is_hard_node(ends.to);
-  const bool too_long = budget > 0 && (forced || found->length > rules.band.high);
+  const bool too_long = rules.splits && budget > 0 && (forced || found->length > rules.band.high);
   if (!rules.topology && !too_long) return std::nullopt;
   context.scoring.set_reference(found->shell.elements);
   if (rules.topology)
