@@ -16,6 +16,15 @@ struct crossed_edge {
   unsigned touching;  // the node of either edge that lies on the other, if any
 };
 
+/// The end of the edge that lies at the parameter `t`, if any.
+unsigned end_at(edge e, double t) { return is_near(t, 0) ? e.from : is_near(t, 1) ? e.to : no_id; }
+
+/// Whether the segment has an end on either side of the line, however close to it.
+bool straddles(const segment& s, const segment& line) {
+  const auto is_left = [&](point p) { return cross(line.direction(), p - line.start) > 0; };
+  return is_left(s.start) != is_left(s.end);
+}
+
 class boundary_recovery {
  public:
   boundary_recovery(delaunay_mgr& mesh, std::span<const edge> boundary) : mesh_(mesh), boundary_(boundary) {}
@@ -26,6 +35,7 @@ class boundary_recovery {
       return;
     map_boundary_edges(isolated_nodes);
     insert_missing_nodes();
+    list_missing_edges();  // an insertion does not spare the edges that were there
     for (bool progress = true; progress && !missing_.empty();) {
       const std::size_t before = missing_.size();
       const bool recovered_any = random_pass();
@@ -113,8 +123,11 @@ class boundary_recovery {
         for (const unsigned node : nodes_of(ends))
           if (!against.has(node) && is_within_segment(line.project(mesh_.coords[node]))) return {{other, node}};
     } else if (!adjacent) {
-      for (const auto& [ends, t] : {std::pair(wanted, crossing.t), std::pair(other, crossing.u)})
-        if (is_near(t, 0) || is_near(t, 1)) return {{other, is_near(t, 0) ? ends.from : ends.to}};
+      const unsigned own_end = end_at(wanted, crossing.t), other_end = end_at(other, crossing.u);
+      // A free edge that grazes an end of the wanted one is the long side of a sliver, and can be swapped like any.
+      if (own_end != no_id && other_end == no_id && !mesh_.hard_entities.has_edge(other))
+        return straddles(p, q) ? std::optional(crossed_edge{other, no_id}) : std::nullopt;
+      if (own_end != no_id || other_end != no_id) return {{other, own_end != no_id ? own_end : other_end}};
     }
     return adjacent ? std::nullopt : std::optional(crossed_edge{other, no_id});
   }
