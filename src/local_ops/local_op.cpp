@@ -64,9 +64,10 @@ old_configuration pentagon(const mesh_core_q4& mesh, edge_ref side) {
 }
 
 //       4                                    4
-//     /   \                                / | \     .
-//    5 --- 3                              5  c  3
-//    |     |   ->   the best of 18, or    | / \ |
+//     /   \                                / | \        The triangles may also stand on adjacent sides, and the
+//    5 --- 3                              5  |  3       spokes may also go to 1, 3 and 5.
+//    |     |   ->   the best of 18, or    |  c  |
+//    |     |                              | / \ |
 //    0 --- 2                              0     2
 //     \   /                                \   /
 //       1                                    1
@@ -76,22 +77,24 @@ old_configuration hexagon(const mesh_core_q4& mesh, unsigned quad, side_pair ope
   return old;
 }
 
-//         5                   5
-//      6 --- 4             6     4
-//    7 |     | 3   ->    7    c    3        with spokes to 0, 2, 4 and 6
-//      0 --- 2             0     2
-//         1                   1
+//    5 --- 4 --- 3        5 --- 4 --- 3
+//    |   /   \   |        |     |     |
+//    | /       \ |        |     |     |
+//    6           2   ->   6 --- c --- 2
+//    | \       / |        |     |     |
+//    |   \   /   |        |     |     |
+//    7 --- 0 --- 1        7 --- 0 --- 1
 old_configuration star(const mesh_core_q4& mesh, unsigned quad) {
   old_configuration old;
   trace_sides(mesh, {quad, 0}, 4, {0, 1, 2, 3}, old);
   return old;
 }
 
-//    7 --- 6 --- 5        7 --- 6 --- 5
-//    |   /   \   |        |     |     |
-//    0--a     b--4   ->   0 --- c --- 4
-//    |   \   /   |        |     |     |
-//    1 --- 2 --- 3        1 --- 2 --- 3
+//    7 ----- 6 ----- 5        7 --- 6 --- 5
+//    |     /   \     |        |     |     |
+//    0 -- a     b -- 4   ->   0 --- c --- 4
+//    |     \   /     |        |     |     |
+//    1 ----- 2 ----- 3        1 --- 2 --- 3
 old_configuration around_diagonal(const mesh_core_q4& mesh, unsigned quad, unsigned a) {
   old_configuration old;
   for (unsigned j = 0; j < 4; ++j) {
@@ -107,7 +110,9 @@ old_configuration around_diagonal(const mesh_core_q4& mesh, unsigned quad, unsig
 }
 
 //      5 --- 4 --- 3            5 --- 4 --- 3
-//    6 |     |     | 2   ->   6 ----- c ----- 2
+//     /|     |     |\          /      |      \        Either triangle may stand on any outer side of its
+//    6 |     |     | 2   ->   6 ----- c ----- 2       quadrilateral; 0 and 4 are always the ends of the shared side.
+//     \|     |     |/          \      |      /
 //      7 --- 0 --- 1            7 --- 0 --- 1
 old_configuration octagon(const mesh_core_q4& mesh, edge_ref shared, side_pair opened) {
   const edge_ref other = mesh.twin(shared);

@@ -22,7 +22,7 @@ struct pattern {
   pattern on(std::span<const unsigned> nodes) const;
 };
 
-/// Those with a quadrilateral, for 4 to 6 sides. Pattern 0 has the inner edge (0, 3).
+/// Those with a quadrilateral, for 4 to 6 sides. Pattern 0 starts with the quadrilateral (0, 1, 2, 3).
 std::span<const pattern> quad_dominant_pattern_table(std::size_t sides);
 
 /// All triangulations, for 3 to 6 sides. Pattern 0 is the fan from node 0.
