@@ -281,6 +281,22 @@ TEST(OptimizerQ4, SplitsTheQuadrilateralsBelowTheLeastQuality) {
   EXPECT_EQ(result_of(given, mode).n_quads, 0U);
 }
 
+TEST(OptimizerQ4, MakesRoomForTheBoundaryNodesThatAnAllQuadMeshSkipped) {
+  // The coarse mesh has a triangle for this hexagon, and the three other corners would fold its elements.
+  const job given = support::bounded_by(
+      {support::rectangle({0, 0}, {1, 1}, 0.125), support::reversed(support::circle({0.5, 0.5}, 0.4, 6))});
+  EXPECT_GT(result_of(given, {.optim_level = 0}).qmin, 0);
+  EXPECT_GT(result_of(given, {}).qmin, 0.05);
+
+  settings rigid = only(nullptr);
+  rigid.basic_mode = 0;
+  job refused = given;
+  mesher(rigid).run(refused);
+  EXPECT_EQ(refused.error_code, error_irregular_boundary);
+  EXPECT_FALSE(refused.faulty_edges.empty());
+  EXPECT_EQ(support::outcome_fault(given, rigid, refused), "");
+}
+
 /// A store with the mesh of a job, for what basic mode 1 cannot ask for or show.
 struct loaded_mesh {
   mesh_core_q4 mesh;
