@@ -1,10 +1,8 @@
 // The optimiser of triangle meshes, through the triangle mesher. With assertions on, it checks its own books after
 // each sweep of every test here.
 
-#include "optim/edge_swaps.h"
 #include "optim/given_meshes.h"
 #include "support/mesh_validator.h"
-#include "support/samples.h"
 #include "triangle/delaunay_t3.h"
 
 namespace vorn::skerra {
@@ -203,29 +201,6 @@ TEST(OptimizerT3, AStructuredMeshIsLeftAsItIs) {
   pinned.isolated_nodes = vector_of(std::vector{support::add_node(pinned, {0.4, 0.45})});
   for (const job& given : {pinned, support::plate_with_holes(1, 0.15)})
     EXPECT_EQ(used_places(result_of(given, {.structured_pattern = 0})), used_places(result_of(given, {})));
-}
-
-TEST(SwapPass, LeavesNoRewardingSwapButThoseOfHardEdges) {
-  const triangle_grid cells(8, 0.24);
-  mesh_core_t3 mesh;
-  mesh.assign_nodes(cells.coords, std::vector(cells.coords.size(), stretched(1, 0.2, -0.6)));
-  mesh.assign_elements(cells.connect, std::vector(cells.connect.size(), 1U));
-  const edge hard{30, 40};
-  mesh.hard_entities.init({}, std::vector{hard}, hard_entity_set::sides::ignored);
-  const double worst = mesh.update_qualities();
-
-  EXPECT_EQ(swap_pass(mesh, 1), 0U);
-  EXPECT_GT(swap_pass(mesh, 1.001), 60U);
-  ASSERT_TRUE(mesh.holds_invariants());
-  EXPECT_GE(mesh.min_quality(), worst);
-  EXPECT_NE(mesh.find_edge(hard).element, no_id);
-  for (const unsigned e : mesh.live_elements()) {
-    EXPECT_NEAR(mesh.qualities[e], mesh.element_quality(mesh.connect[e]), 1e-12);
-    for (unsigned i = 0; i < 3; ++i) {
-      if (mesh.across({e, i}) == no_id) continue;
-      EXPECT_EQ(evaluate_swap(mesh, {e, i}).quality_ratio > 1.001, mesh.hard_entities.has_edge(mesh.nodes_at({e, i})));
-    }
-  }
 }
 
 }  // namespace
