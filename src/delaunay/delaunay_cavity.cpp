@@ -14,23 +14,21 @@ double incircle_distance(const mesh_core_t3& mesh, const triangle& nodes, unsign
   const double along_u = cross(w, v) / area, along_v = cross(u, w) / area;
 
   // 1 + (power of the point) / (radius squared), with radius = abc / (4 area).
-  const auto squared_distance_in = [&](const metric& given) {
-    const metric m = given.m11 > 0 && given.determinant() > 0 ? given : metric::euclidean();
-    const double uu = m.squared_length(u), vv = m.squared_length(v);
-    const double power = m.squared_length(w) - along_u * uu - along_v * vv;
-    return std::max(0.0, 1 + 4 * (power / uu) * (area * m.determinant() * area / (vv * m.squared_length(u - v))));
+  const auto squared_distance_by = [&](double determinant, auto squared_length) {
+    const double uu = squared_length(u), vv = squared_length(v);
+    const double power = squared_length(w) - along_u * uu - along_v * vv;
+    return std::max(0.0, 1 + power * (4 * area * determinant * area / (vv * squared_length(u - v)) / uu));
   };
+  const auto squared_distance_in = [&](const metric& given) {
+    const metric m = given.or_euclidean();
+    return squared_distance_by(m.determinant(), [&](point chord) { return m.squared_length(chord); });
+  };
+  const auto fourth_power = [](double x) { return (x * x) * (x * x); };
 
-  const std::array<metric, 4> metrics{mesh.metrics[node], mesh.metrics[nodes[0]], mesh.metrics[nodes[1]],
-                                      mesh.metrics[nodes[2]]};
-  const bool isotropic = std::ranges::all_of(metrics, &metric::is_isotropic);
-  if (isotropic || std::ranges::count(metrics, metrics[0]) == 4) {
-    const double square = squared_distance_in(isotropic ? metric::euclidean() : metrics[0]);
-    return square * square * square * square;
-  }
-  double product = 1;
-  for (const metric& m : metrics) product *= squared_distance_in(m);
-  return product;
+  const metric &own = mesh.metrics[node], &a = mesh.metrics[nodes[0]], &b = mesh.metrics[nodes[1]], &c = mesh.metrics[nodes[2]];
+  if (all_isotropic(own, a, b, c)) return fourth_power(squared_distance_by(1, squared_norm));
+  if (a == own && b == own && c == own) return fourth_power(squared_distance_in(own));
+  return squared_distance_in(own) * squared_distance_in(a) * squared_distance_in(b) * squared_distance_in(c);
 }
 
 bool delaunay_cavity::build_cavity(unsigned node, unsigned seed, hard_edges rule) {

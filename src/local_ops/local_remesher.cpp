@@ -37,6 +37,10 @@ local_op_totals local_remesher_q4::run(const message_handler& handler) {
   const bool only_merges = rules_.enabled == set_of({merge_T3_pair});
   while (!queue_.empty() && !handler.interrupted_at(++steps)) {
     const auto [gain, op] = queue_.pop();
+    mesh_.look_ahead([&](unsigned n) {
+      const local_op_candidate* const next = queue_.upcoming(n);
+      return next == nullptr || removes_target_node(next->kind) || stamps_[next->target] > next->stamp ? no_id : next->target;
+    });
     const std::span<const unsigned> fresh = apply(op);
     if (fresh.empty()) continue;
     totals.best_gain = std::max(totals.best_gain, double{gain});

@@ -6,7 +6,7 @@
 namespace vorn::skerra {
 
 template <class Layout>
-double node_mover<Layout>::move_node(unsigned node, double exponent) {
+double node_mover<Layout>::move_node(unsigned node, const power_table& shape_power) {
   if (!mesh_.collect_ball(node, ball_)) return 1;
   ring_edges_.clear();
   for (const unsigned e : ball_) {
@@ -14,12 +14,12 @@ double node_mover<Layout>::move_node(unsigned node, double exponent) {
     if (triangles_only_ && is_quad(nodes)) return 1;
     ring_edges_.push_back({node, corner(nodes, slot_of(nodes, node) + 1)});
   }
-  scorer_.start(ball_, ring_edges_, exponent);
+  scorer_.start(ball_, ring_edges_, shape_power);
 
   trial_move move(mesh_);
   move.enlist(node);
   search state{node, mesh_.site_of(node), mesh_.site_of(node)};
-  optimise_position(state, exponent);
+  optimise_position(state, shape_power);
   mesh_.place(node, state.best);
   if (!(scorer_.gain() > 1) || !scorer_.keeps_spacing(node)) return 1;
   move.keep();
@@ -28,12 +28,12 @@ double node_mover<Layout>::move_node(unsigned node, double exponent) {
 }
 
 template <class Layout>
-void node_mover<Layout>::optimise_position(search& state, double exponent) {
+void node_mover<Layout>::optimise_position(search& state, const power_table& shape_power) {
   constexpr double least_step = 0.0025, largest_step = 0.25, most_steps = 40;
   constexpr double poor_quality = 0.15, good_enough_gain = 1.05;
 
   const ring_measures ring = ring_measures::of(mesh_, ring_edges_);
-  const point pull = ideal_displacement(mesh_, state.node, ball_, exponent);
+  const point pull = ideal_displacement(mesh_, state.node, ball_, shape_power);
   const double pull_length = norm(pull), distance = std::min(pull_length, ring.mean_length);
   if (!(distance > 0 && distance >= negligible * ring.mean_length)) return;
 

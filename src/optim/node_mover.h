@@ -15,7 +15,7 @@ class node_mover {
       : mesh_(context.mesh), field_(context.field), triangles_only_(triangles_only), scorer_(context.mesh) {}
 
   /// Returns the gain; 1 if the node stays, as one on the rim of the mesh does.
-  double move_node(unsigned node, double exponent);
+  double move_node(unsigned node, const power_table& shape_power);
 
  private:
   struct search {
@@ -27,7 +27,7 @@ class node_mover {
     ball_metric_record record{};
   };
 
-  void optimise_position(search& state, double exponent);
+  void optimise_position(search& state, const power_table& shape_power);
   void line_search(search& state);
 
   mesh_core<Layout>& mesh_;

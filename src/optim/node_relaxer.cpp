@@ -6,10 +6,10 @@
 
 namespace vorn::skerra {
 
-double node_relaxer_q4::relax(unsigned e, double exponent) {
-  gather_ball(e, exponent);
+double node_relaxer_q4::relax(unsigned e, const power_table& shape_power) {
+  gather_ball(e, shape_power);
   if (union_ball_.empty()) return 1;
-  scorer_.start(union_ball_, ring_edges_, exponent);
+  scorer_.start(union_ball_, ring_edges_, shape_power);
 
   trial_move move(mesh_);
   for (const slot& s : slots_) move.enlist(s.node);
@@ -22,7 +22,7 @@ double node_relaxer_q4::relax(unsigned e, double exponent) {
   return scorer_.gain();
 }
 
-void node_relaxer_q4::gather_ball(unsigned e, double exponent) {
+void node_relaxer_q4::gather_ball(unsigned e, const power_table& shape_power) {
   union_ball_.clear();
   ring_edges_.clear();
   slots_ = std::span(all_slots_).first(corners(mesh_.connect[e]));
@@ -34,7 +34,7 @@ void node_relaxer_q4::gather_ball(unsigned e, double exponent) {
     s.hint = no_id;
     s.record = {};
     if (context_.fixed.holds_node(s.node) || !mesh_.collect_ball(s.node, s.ball)) continue;
-    s.step = ideal_displacement(mesh_, s.node, s.ball, exponent);
+    s.step = ideal_displacement(mesh_, s.node, s.ball, shape_power);
     for (const unsigned other : s.ball) {
       union_ball_.push_back(other);
       const mixed_element& nodes = mesh_.connect[other];

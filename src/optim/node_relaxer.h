@@ -14,7 +14,7 @@ class node_relaxer_q4 {
       : context_(context), mesh_(context.mesh), scorer_(context.mesh) {}
 
   /// Returns the gain; 1 if nothing moved.
-  double relax(unsigned e, double exponent);
+  double relax(unsigned e, const power_table& shape_power);
 
  private:
   struct slot {
@@ -26,7 +26,7 @@ class node_relaxer_q4 {
     ball_metric_record record;
   };
 
-  void gather_ball(unsigned e, double exponent);
+  void gather_ball(unsigned e, const power_table& shape_power);
   void relax_node();
   void update_trial_metrics(unsigned t, bool use_record);
 

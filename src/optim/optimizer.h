@@ -122,9 +122,10 @@ class optimizer_base {
     const unsigned generation = ++mesh.generation;
     edge_rules allowed = rules;
     allowed.splits = budget > 0;
-    std::size_t steps = 0;
-    for (const edge_ref side : select.select_candidate_edges(wanted, choice)) {
-      if (handler.interrupted_at(++steps)) break;
+    const std::span<const edge_ref> edges = select.select_candidate_edges(wanted, choice);
+    for (std::size_t k = 0; k < edges.size() && !handler.interrupted_at(k + 1); ++k) {
+      const edge_ref side = edges[k];
+      mesh.look_ahead([&](unsigned n) { return k + n < edges.size() ? edges[k + n].element : no_id; });
       if (mesh.element_stamps[side.element] >= generation) continue;
       if (const std::optional<double> gain = self().improve_edge(side, allowed)) {
         ++result.changes;
@@ -134,18 +135,21 @@ class optimizer_base {
     return result;
   }
 
-  /// Calls `improve` for each id, and returns the largest gain.
-  template <class Improve>
-  double best_gain_over(std::span<const unsigned> ids, Improve improve) {
+  /// Calls `improve` for each id, and returns the largest gain. `element_at` tells where in the mesh an id lies.
+  template <class ElementAt, class Improve>
+  double best_gain_over(std::span<const unsigned> ids, ElementAt element_at, Improve improve) {
     double best = 1;
-    for (std::size_t k = 0; k < ids.size() && !handler.interrupted_at(k); ++k) best = std::max(best, improve(ids[k]));
+    for (std::size_t k = 0; k < ids.size() && !handler.interrupted_at(k); ++k) {
+      mesh.look_ahead([&](unsigned n) { return k + n < ids.size() ? element_at(ids[k + n]) : no_id; });
+      best = std::max(best, improve(ids[k]));
+    }
     return best;
   }
 
   /// Moves the free nodes of so many of the worst elements.
   double move_nodes(std::size_t count) {
-    return best_gain_over(select.distinct_nodes({count}),
-                          [&](unsigned node) { return mover_.move_node(node, settings.shape_weight); });
+    return best_gain_over(select.distinct_nodes({count}), [&](unsigned node) { return mesh.ancestors[node]; },
+                          [&](unsigned node) { return mover_.move_node(node, shape_power); });
   }
 
   /// None for an edge on the rim, at a fixed or flat element, or without a length.
@@ -190,6 +194,7 @@ class optimizer_base {
   mesh_core<Layout>& mesh;
   optim_context<Layout> context;
   const optim_settings settings;
+  const power_table shape_power{settings.shape_weight};
   const message_handler handler;
   unsigned budget;         ///< nodes that may still be inserted
   bool insertion = false;  ///< the setting, unless the run started without a budget

@@ -1,5 +1,7 @@
 #include "optim/optimizer_q4.h"
 
+#include <functional>
+
 #include "local_ops/local_remesher.h"
 #include "scoring/patterns.h"
 
@@ -63,8 +65,7 @@ double optimizer_q4::insert_into_poor(const pass_plan& pass) {
 }
 
 double optimizer_q4::relax_nodes(const pass_plan& pass) {
-  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}),
-                        [&](unsigned e) { return relaxer_.relax(e, settings.shape_weight); });
+  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}), std::identity(), [&](unsigned e) { return relaxer_.relax(e, shape_power); });
 }
 
 // One edge.

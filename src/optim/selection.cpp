@@ -6,17 +6,30 @@ namespace vorn::skerra {
 
 template <class Layout>
 std::span<const unsigned> selector<Layout>::select_worst_elements(const worst_elements& wanted) {
-  ranking_.clear();
-  for (unsigned e = 0; e < mesh_.element_count(); ++e) {
-    if (!(mesh_.qualities[e] <= wanted.threshold) || mesh_.colors[e] == dead_color || fixed_.holds_element(e)) continue;
-    if (wanted.kinds == element_kinds::all || (wanted.kinds == element_kinds::quads) == is_quad(mesh_.connect[e]))
-      ranking_.emplace_back(mesh_.qualities[e], e);
-  }
-  const auto last = ranking_.begin() + static_cast<std::ptrdiff_t>(std::min(wanted.count, ranking_.size()));
-  std::nth_element(ranking_.begin(), last, ranking_.end());
-  std::sort(ranking_.begin(), last);
-  elements_.clear();
-  for (auto ranked = ranking_.begin(); ranked != last; ++ranked) elements_.push_back(ranked->second);
+  const auto for_each_eligible = [&](auto visit) {
+    for (unsigned e = 0; e < mesh_.element_count(); ++e) {
+      if (wanted.kinds != element_kinds::all && (wanted.kinds == element_kinds::quads) != is_quad(mesh_.connect[e])) continue;
+      if (mesh_.qualities[e] <= wanted.threshold && mesh_.colors[e] != dead_color && !fixed_.holds_element(e)) visit(e);
+    }
+  };
+  // A bucket sort, in which the buckets beyond the wanted count are only counted.
+  const std::size_t buckets = std::min(mesh_.element_count() / 8 + 1, 4096U);
+  const auto bucket_of = [&](unsigned e) {
+    return static_cast<unsigned>(std::max(mesh_.qualities[e], 0.0) * static_cast<double>(buckets - 1));
+  };
+  places_.assign(buckets + 1, 0);
+  for_each_eligible([&](unsigned e) { ++places_[bucket_of(e) + 1]; });
+  std::size_t needed = 0;
+  for (; needed < buckets && places_[needed] < wanted.count; ++needed) places_[needed + 1] += places_[needed];
+  ranking_.resize(places_[needed]);
+  if (!ranking_.empty())
+    for_each_eligible([&](unsigned e) {
+      if (bucket_of(e) < needed) ranking_[places_[bucket_of(e)]++] = {mesh_.qualities[e], e};
+    });
+  for (std::size_t b = 0; b < needed; ++b) std::sort(ranking_.begin() + (b == 0 ? 0 : places_[b - 1]), ranking_.begin() + places_[b]);
+
+  elements_.resize(std::min(wanted.count, ranking_.size()));
+  for (std::size_t k = 0; k < elements_.size(); ++k) elements_[k] = ranking_[k].second;
   return elements_;
 }
 
@@ -24,7 +37,11 @@ template <class Layout>
 std::span<const edge_ref> selector<Layout>::select_candidate_edges(const worst_elements& wanted, edge_choice choice) {
   edges_.clear();
   listed_sides_.assign(mesh_.element_count(), 0);
-  for (const unsigned e : select_worst_elements(wanted)) list_edges_of(e, choice);
+  const std::span<const unsigned> worst = select_worst_elements(wanted);
+  for (std::size_t k = 0; k < worst.size(); ++k) {
+    mesh_.look_ahead([&](unsigned n) { return k + n < worst.size() ? worst[k + n] : no_id; });
+    list_edges_of(worst[k], choice);
+  }
   return edges_;
 }
 

@@ -50,6 +50,7 @@ class selector {
   const mesh_core<Layout>& mesh_;
   const fixed_masks& fixed_;
   std::vector<std::pair<double, unsigned>> ranking_;
+  std::vector<unsigned> places_;  // where each bucket of the ranking goes on
   std::vector<unsigned> elements_, nodes_;
   std::vector<edge_ref> edges_;
   std::vector<std::uint8_t> listed_sides_;  // by element id, a bit for each side

@@ -9,46 +9,46 @@ namespace {
 
 /// The height over `base` that is as long as `base` in the metric.
 double isotropic_height(point base, const metric& m) {
-  return m.is_isotropic() ? 1 : std::sqrt(m.squared_length(base) / m.squared_length(left_normal(base)));
+  return all_isotropic(m) ? 1 : std::sqrt(m.squared_length(base) / m.squared_length(left_normal(base)));
 }
 
-/// The height over `base` that has length 1 between the two metrics.
-double unit_height(point base, const metric& from, const metric& to) {
-  return 1 / metric_vector_length(left_normal(base), from, to);
+/// The heights over two bases that have length 1, between the metrics at their feet and that of the node above.
+lanes unit_heights(point base0, point base1, const metric& foot0, const metric& foot1, const metric& own) {
+  return 1 / metric_vector_lengths(vector_pair::of(left_normal(base0), left_normal(base1)), metric_pair::of(foot0, foot1), metric_pair::of(own, own));
 }
 
 }  // namespace
 
-point ideal_quad_corner(const std::array<site, 3>& others, const metric& own, double exponent) {
-  const auto raised = [&](const site& foot, point base) {
-    const double height =
-        soften_to_reference(isotropic_height(base, foot.tensor), unit_height(base, foot.tensor, own), exponent);
-    return foot.position + height * left_normal(base);
+point ideal_quad_corner(const std::array<site, 3>& others, const metric& own, const power_table& shape_power) {
+  const auto& [first, opposite, last] = others;
+  const point base0 = opposite.position - first.position, base1 = last.position - opposite.position;
+  const lanes by_size = unit_heights(base0, base1, first.tensor, last.tensor, own);
+  const auto raised = [&](const site& foot, point base, double size) {
+    return foot.position + soften_to_reference(isotropic_height(base, foot.tensor), size, shape_power) * left_normal(base);
   };
-  return edge_midpoint(raised(others[0], others[1].position - others[0].position),
-                       raised(others[2], others[2].position - others[1].position));
+  return edge_midpoint(raised(first, base0, by_size[0]), raised(last, base1, by_size[1]));
 }
 
-point ideal_triangle_apex(const site& b, const site& c, const metric& own, double exponent) {
+point ideal_triangle_apex(const site& b, const site& c, const metric& own, const power_table& shape_power) {
   const point base = c.position - b.position;
   const double by_shape =
       (isotropic_height(base, own) + isotropic_height(base, b.tensor) + isotropic_height(base, c.tensor)) / 3;
-  const double by_size = (unit_height(base, b.tensor, own) + unit_height(base, c.tensor, own)) / 2;
+  const double by_size = sum_of(unit_heights(base, base, b.tensor, c.tensor, own)) / 2;
   return edge_midpoint(b.position, c.position) +
-         equilateral_height * soften_to_reference(by_shape, by_size, exponent) * left_normal(base);
+         equilateral_height * soften_to_reference(by_shape, by_size, shape_power) * left_normal(base);
 }
 
 template <class Layout>
 point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span<const unsigned> ball,
-                         double exponent) {
+                         const power_table& shape_power) {
   constexpr double least_quality = 0.001;
   point sum;
   double weights = 0;
   for (const unsigned e : ball) {
     const auto& nodes = mesh.connect[e];
     const auto after = [&, at = slot_of(nodes, node)](unsigned k) { return mesh.site_of(corner(nodes, at + k)); };
-    const point ideal = is_quad(nodes) ? ideal_quad_corner({after(1), after(2), after(3)}, mesh.metrics[node], exponent)
-                                       : ideal_triangle_apex(after(1), after(2), mesh.metrics[node], exponent);
+    const point ideal = is_quad(nodes) ? ideal_quad_corner({after(1), after(2), after(3)}, mesh.metrics[node], shape_power)
+                                       : ideal_triangle_apex(after(1), after(2), mesh.metrics[node], shape_power);
     if (!is_finite(ideal)) continue;  // an edge without length, or a node without metric, has no wish
     const double quality = std::max(mesh.qualities[e], least_quality), weight = 1 / (quality * quality);
     sum += weight * (ideal - mesh.coords[node]);
@@ -78,7 +78,7 @@ void ball_metric_record::prepare_ball_metric(const mesh_core<Layout>& mesh, unsi
     const auto& nodes = mesh.connect[e];
     const unsigned at = slot_of(nodes, node), next = corner(nodes, at + 1), previous = corner_before(nodes, at);
     const std::array wedge{mesh.coords[node], mesh.coords[next], mesh.coords[previous]};
-    if (point_in_triangle(wedge, x, tolerance, 0) != inside_triangle) continue;
+    if (!triangle_contains(wedge, x, tolerance)) continue;
     const barycentric weights = barycentric_T3(wedge, x).value_or(barycentric{1, 0});
     radial_fraction_ = 1 - weights.l0;
     const double along_rim = radial_fraction_ > 0 ? std::clamp(weights.l1 / radial_fraction_, 0.0, 1.0) : 0;
@@ -89,12 +89,12 @@ void ball_metric_record::prepare_ball_metric(const mesh_core<Layout>& mesh, unsi
 }
 
 template <class Layout>
-void ball_scorer<Layout>::start(std::span<const unsigned> ball, std::span<const edge> edges, double exponent) {
+void ball_scorer<Layout>::start(std::span<const unsigned> ball, std::span<const edge> edges, const power_table& shape_power) {
   ball_ = ball;
   edges_ = edges;
-  exponent_ = exponent;
+  shape_power_ = &shape_power;
   old_quality_ = mesh_.min_stored_quality(ball);
-  old_length_ = exponent < 1 ? mesh_.least_length_term(edges) : 1;
+  old_length_ = mesh_.least_length_term(edges);
   gain_ = 1;
 }
 
@@ -108,8 +108,8 @@ bool ball_scorer<Layout>::improves() {
 
   double score = 0;
   if (quality > negligible && old_quality_ > negligible) {
-    const double length = exponent_ < 1 ? mesh_.least_length_term(edges_) : 1;
-    score = soften_to_reference(quality / old_quality_, length / old_length_, exponent_);
+    const double length = mesh_.least_length_term(edges_);
+    score = soften_to_reference(quality / old_quality_, length / old_length_, *shape_power_);
   } else if (quality > old_quality_) {
     score = quality + untangling_bonus;
   }
@@ -119,8 +119,8 @@ bool ball_scorer<Layout>::improves() {
   return true;
 }
 
-template point ideal_displacement(const mesh_core_t3&, unsigned, std::span<const unsigned>, double);
-template point ideal_displacement(const mesh_core_q4&, unsigned, std::span<const unsigned>, double);
+template point ideal_displacement(const mesh_core_t3&, unsigned, std::span<const unsigned>, const power_table&);
+template point ideal_displacement(const mesh_core_q4&, unsigned, std::span<const unsigned>, const power_table&);
 template ring_measures ring_measures::of(const mesh_core_t3&, std::span<const edge>);
 template ring_measures ring_measures::of(const mesh_core_q4&, std::span<const edge>);
 template void ball_metric_record::prepare_ball_metric(const mesh_core_t3&, unsigned, std::span<const unsigned>, point);

@@ -1,5 +1,5 @@
 // What the node mover and the node relaxer share: where a node would like to be, what metric it has on its way there,
-// and how a step is scored.
+// and how a step is scored. Throughout, the exponent of `shape_power` is below 1 and weighs shape against size.
 #pragma once
 
 #include <optional>
@@ -13,14 +13,14 @@
 namespace vorn::skerra {
 
 /// Where the corner with metric `own` would make a metric square of the three others, given in order after it.
-point ideal_quad_corner(const std::array<site, 3>& others, const metric& own, double exponent);
+point ideal_quad_corner(const std::array<site, 3>& others, const metric& own, const power_table& shape_power);
 
 /// Where the corner with metric `own` would make a metric equilateral triangle over b and c.
-point ideal_triangle_apex(const site& b, const site& c, const metric& own, double exponent);
+point ideal_triangle_apex(const site& b, const site& c, const metric& own, const power_table& shape_power);
 
 /// From the node to the mean of the ideal points of the elements around it, in which the worst count most.
 template <class Layout>
-point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span<const unsigned> ball, double exponent);
+point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span<const unsigned> ball, const power_table& shape_power);
 
 /// The edges at the nodes that are to move, before they do.
 struct ring_measures {
@@ -59,8 +59,8 @@ class ball_scorer {
  public:
   explicit ball_scorer(mesh_core<Layout>& mesh) : mesh_(mesh) {}
 
-  /// The spans must stay valid.
-  void start(std::span<const unsigned> ball, std::span<const edge> edges, double exponent);
+  /// The arguments must stay valid.
+  void start(std::span<const unsigned> ball, std::span<const edge> edges, const power_table& shape_power);
 
   double old_quality() const { return old_quality_; }
 
@@ -82,7 +82,8 @@ class ball_scorer {
   spacing_filter spacing_{0.707, 2};
   std::span<const unsigned> ball_;
   std::span<const edge> edges_;
-  double exponent_ = 1, old_quality_ = 1, old_length_ = 1, gain_ = 1;
+  const power_table* shape_power_ = nullptr;
+  double old_quality_ = 1, old_length_ = 1, gain_ = 1;
   std::vector<double> trial_qualities_, best_qualities_;
 };
 

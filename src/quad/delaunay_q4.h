@@ -40,7 +40,6 @@ class delaunay_q4 : public driver_base<mesh_core_q4, mesher::operating_mode_type
   // The runs of the triangle mesher, in triangle_runs.cpp.
   operating_mode_type_t3 embedded_settings(double progress_share) const;
   data_type_t3 mesh_triangles(const job_input& job, const operating_mode_type_t3& settings);
-  void load_triangle_mesh(data_type_t3& result);
   void copy_triangle_results(const data_type_t3& result);
   void copy_coarse_results(const data_type_t3& result, const coarse_boundary& coarse);
   void mesh_fine_triangles();

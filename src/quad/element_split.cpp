@@ -17,10 +17,12 @@ mixed_element four_from(const Ring& ring, unsigned first) {
 
 bool all_quad_converter::split_elements_into_quads() {
   const unsigned coarse_count = mesh_.element_count();
-  std::vector<mixed_element> quads(coarse_count);
-  std::vector<unsigned> colors = mesh_.colors;
-  quads.reserve(std::size_t{4} * coarse_count + boundary_.edges.size());
+  std::vector<mixed_element> quads;
+  std::vector<unsigned> colors;
+  quads.reserve(mesh_.connect.capacity());
   colors.reserve(quads.capacity());
+  quads.resize(coarse_count);
+  colors = mesh_.colors;
   for (unsigned e = 0; e < coarse_count; ++e) {
     const split_pattern pattern = split_element(e);
     quads[e] = pattern.quads[0];

@@ -50,6 +50,9 @@ bool all_quad_converter::pair_triangles(std::span<const hard_centre> centres, in
       return false;
   if (!reroute_pairs(orientation)) return false;
   for (const unsigned node : boundary_.middle_nodes) middle_targets_.push_back(mesh_.coords[node]);
+  // Four elements for one, and nearly as many nodes, with a margin for what the optimiser will add.
+  const std::size_t room = std::size_t{mesh_.element_count()} * 17 / 4;
+  mesh_.reserve(mesh_.node_count() + room, room);
   traverse_elements();
   register_elements(centres);
   return true;

@@ -12,13 +12,6 @@ void copy_warning(const data_type_t3& result, const message_handler& handler) {
     handler.warn({result.warning_code, result.message, result.detail});
 }
 
-std::vector<mixed_element> widened(const dense2D<unsigned>& triangles) {
-  std::vector<mixed_element> elements(triangles.empty() ? 0 : triangles.cols());
-  for (std::size_t j = 0; j < elements.size(); ++j)
-    elements[j] = {triangles(0, j), triangles(1, j), triangles(2, j), no_id};
-  return elements;
-}
-
 /// Adds to `columns` those of the boundary edges that the listed coarse edges stand for.
 void edges_touching_nodes(const dense1D<unsigned>& listed, const coarse_boundary& coarse,
                           std::span<const edge> boundary, dense1D<unsigned>& columns) {
@@ -61,25 +54,11 @@ data_type_t3 delaunay_q4::mesh_triangles(const job_input& job, const operating_m
   result.pos = matrix_of<double>(mesh.coords);
   result.metrics = matrix_of<double>(mesh.metrics);
   job.write_to(result);
-  {
-    delaunay_t3 triangle_mesher(settings, result);
-    triangle_mesher.renumber = false;
-    triangle_mesher.run();
-  }
-  if (result.n_elements > 0) load_triangle_mesh(result);
+  delaunay_t3 triangle_mesher(settings, result);
+  triangle_mesher.renumber = false;
+  triangle_mesher.heir = &mesh;
+  triangle_mesher.run();
   return result;
-}
-
-/// Takes the arrays out of the record one by one, so that the mesh is never held twice.
-void delaunay_q4::load_triangle_mesh(data_type_t3& result) {
-  mesh.assign_nodes(columns_of<point>(std::exchange(result.pos, {})));
-  mesh.metrics = columns_of<metric>(std::exchange(result.metrics, {}));
-  mesh.connect = widened(std::exchange(result.connectM, {}));
-  mesh.neighbors = widened(std::exchange(result.neighbors, {}));
-  mesh.ancestors = entries_of(std::exchange(result.ancestors, {}));
-  mesh.colors = entries_of(std::exchange(result.colors, {}));
-  mesh.qualities = entries_of(std::exchange(result.shape_qualities, {}));
-  mesh.adopt_elements();
 }
 
 void delaunay_q4::copy_triangle_results(const data_type_t3& result) {

@@ -5,12 +5,18 @@
 #include <cmath>
 
 #include "kernel/geometry/point.h"
+#include "scoring/power_table.h"
 
 namespace vorn::skerra {
 
 /// quality^exponent x length_term^(1 - exponent); from an exponent of 1 on, the quality alone.
 inline double soften_to_reference(double quality, double length_term, double exponent) {
   return exponent >= 1 ? quality : std::pow(quality / length_term, exponent) * length_term;
+}
+
+/// The same, faster, for an exponent below 1.
+inline double soften_to_reference(double quality, double length_term, const power_table& shape_power) {
+  return shape_power(quality / length_term) * length_term;
 }
 
 /// What a change has to achieve.

@@ -202,6 +202,11 @@ class driver_base {
 
   /// Writes the mesh, if there is one, in the host's numbering and orientation.
   void finish_outputs() {
+    if (finish_mesh()) write_mesh_outputs(mesh, data);
+  }
+
+  /// All of that but the writing. False, with the record saying so, if there is no mesh.
+  bool finish_mesh() {
     background.reset();
     data.n_hard_nodes = mesh.hard_entities.node_count();
     data.n_hard_edges = static_cast<unsigned>(mesh.hard_entities.edges().size());
@@ -210,7 +215,10 @@ class driver_base {
       mesh.free_unused_nodes(input_node_count);
       mesh.compact();
     }
-    if (mesh.connect.empty()) return write_no_mesh(data);
+    if (mesh.connect.empty()) {
+      write_no_mesh(data);
+      return false;
+    }
 
     sort_quads_first(mesh);
     if (mode.edge_histogram_flag && !handler.interrupted()) edge_length_histogram(mesh, data.histogram_QH);
@@ -218,8 +226,8 @@ class driver_base {
     permute_entries(mesh.coords, new_to_old_);
     permute_entries(mesh.metrics, new_to_old_);
     permute_entries(mesh.ancestors, new_to_old_);
-    apply_index_map(mesh.connect, new_to_old_);
-    write_mesh_outputs(mesh, data);
+    if (!new_to_old_.empty()) apply_index_map(mesh.connect, new_to_old_);
+    return true;
   }
 
   Mode mode;

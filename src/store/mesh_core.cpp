@@ -283,6 +283,19 @@ bool mesh_core<Layout>::holds_invariants() const {
 }
 
 template <class Layout>
+double mesh_core<Layout>::least_length_term(std::span<const edge> edges) const {
+  lanes shortest{1, 1}, longest{1, 1};
+  for (std::size_t k = 0; k < edges.size(); k += 2) {
+    const edge a = edges[k], b = edges[std::min(k + 1, edges.size() - 1)];
+    const lanes lengths = metric_vector_lengths(vector_pair::of(coords[a.to] - coords[a.from], coords[b.to] - coords[b.from]),
+        metric_pair::of(metrics[a.from], metrics[b.from]), metric_pair::of(metrics[a.to], metrics[b.to]));
+    shortest = min_of(shortest, lengths);
+    longest = max_of(longest, lengths);
+  }
+  return std::min(min_of(shortest), 1 / max_of(longest));
+}
+
+template <class Layout>
 double mesh_core<Layout>::update_qualities() {
   double least = 1;
   for (const unsigned e : live_elements()) least = std::min(least, qualities[e] = element_quality(connect[e]));

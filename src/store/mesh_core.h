@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/arrays/id_store.h"
+#include "kernel/arrays/prefetch.h"
 #include "kernel/geometry/shape_quality.h"
 #include "kernel/metric/length.h"
 #include "kernel/search/quadtree.h"
@@ -162,6 +163,17 @@ class mesh_core {
     skerra::for_each_edge(connect, neighbors, colors, visit);
   }
 
+  /// Work that goes by rank jumps about the mesh and would mostly wait for memory. Given the element of the item so
+  /// many places ahead (or `no_id`), this fetches its surroundings a ring at a time as the item draws near.
+  template <class Upcoming>
+  void look_ahead(Upcoming upcoming) const {
+    if (const unsigned e = upcoming(6); e != no_id) prefetch_element(e);
+    if (const unsigned e = upcoming(4); e != no_id) prefetch_around(e);
+    if (const unsigned e = upcoming(2); e != no_id)
+      for (const unsigned other : neighbors[e])
+        if (other != no_id) prefetch_around(other);
+  }
+
   /// Whether the elements have distinct corners and links that are mutual and run in opposite directions.
   bool is_conformal() const;
 
@@ -173,12 +185,7 @@ class mesh_core {
   double metric_edge_length(edge e) const { return skerra::metric_edge_length(site_of(e.from), site_of(e.to)); }
 
   /// The least of 1 and the `length_term` of the edges.
-  template <class Edges>
-  double least_length_term(const Edges& edges) const {
-    double least = 1;
-    for (const edge e : edges) least = std::min(least, length_term(metric_edge_length(e)));
-    return least;
-  }
+  double least_length_term(std::span<const edge> edges) const;
 
   double element_quality(const element& nodes) const { return skerra::element_quality(coords, metrics, nodes); }
 
@@ -224,6 +231,13 @@ class mesh_core {
     edge nodes;
     edge_ref outer;
   };
+
+  void prefetch_element(unsigned e) const { prefetch(connect[e], neighbors[e], qualities[e]); }
+  void prefetch_around(unsigned e) const {
+    for (const unsigned node : nodes_of(connect[e])) prefetch(coords[node], metrics[node].m11, metrics[node].m22);
+    for (const unsigned other : neighbors[e])
+      if (other != no_id) prefetch_element(other);
+  }
 
   bool match_outlines(std::span<const unsigned> old, std::span<const element> fresh);
   void link_new_elements();

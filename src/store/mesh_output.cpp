@@ -52,6 +52,23 @@ void write_mesh_outputs(mesh_core<Layout>& mesh, mesher::data_type& data) {
   data.histogram_QS.process(data.shape_qualities);
 }
 
+void load_triangle_mesh(mesh_core_t3& from, mesh_core_q4& to) {
+  const auto widened = [](std::vector<triangle> rows) {
+    std::vector<mixed_element> wide;
+    wide.reserve(rows.size());
+    for (const auto [a, b, c] : rows) wide.push_back({a, b, c, no_id});
+    return wide;
+  };
+  release(from.element_stamps);
+  to.assign_nodes(std::move(from.coords), std::move(from.metrics));
+  to.ancestors = std::move(from.ancestors);
+  to.connect = widened(std::move(from.connect));
+  to.neighbors = widened(std::move(from.neighbors));
+  to.colors = std::move(from.colors);
+  to.qualities = std::move(from.qualities);
+  to.adopt_elements();
+}
+
 void write_no_mesh(mesher::data_type& data) {
   data.connectM.clear();
   data.colors.clear();

@@ -199,7 +199,10 @@ void delaunay_t3::regularize() {
 void delaunay_t3::finalize() {
   mesh.locator.tree.reset();
   if (!mesh.connect.empty()) mesh.delete_outside_elements();
-  finish_outputs();
+  if (heir == nullptr)
+    finish_outputs();
+  else if (finish_mesh())
+    load_triangle_mesh(mesh, *heir);
 }
 
 // Basic mode 1.

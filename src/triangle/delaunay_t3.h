@@ -12,6 +12,9 @@ class delaunay_t3 : public driver_base<delaunay_mgr, operating_mode_type_t3, dat
   /// The record must have passed its check.
   delaunay_t3(const operating_mode_type_t3& settings, data_type_t3& record);
 
+  /// If set, this store receives the mesh, which spares it the way through the record.
+  mesh_core_q4* heir = nullptr;
+
   void run();
 
  private:

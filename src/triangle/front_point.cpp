@@ -13,8 +13,8 @@ struct standing_quad {
     return {corners[0].position, corners[1].position, corners[2].position, corners[3].position};
   }
   double quality() const {
-    return metric_frame<4>(positions())
-        .element_quality({corners[0].tensor, corners[1].tensor, corners[2].tensor, corners[3].tensor});
+    const auto& [a, b, c, d] = corners;
+    return metric_frame<4>(positions()).element_quality(a.tensor, b.tensor, c.tensor, d.tensor);
   }
 
   /// False if the field does not reach there.
@@ -50,13 +50,13 @@ std::optional<side_strain> measure_sides(const standing_quad& quad, metric_field
 }
 
 /// The height of the first guess: between that of a square on the edge and that of unit length.
-point first_offset(const site& a, const site& b, double shape_weight) {
+point first_offset(const site& a, const site& b, const power_table& shape_power) {
   const double length = norm(b.position - a.position);
   const point along = (b.position - a.position) / length, normal = left_normal(along);
   const double across_a = size_along(normal, a.tensor), across_b = size_along(normal, b.tensor);
   const double aspects = across_a / size_along(along, a.tensor) + across_b / size_along(along, b.tensor);
   const double heights = across_a + across_b;
-  return std::pow(length * aspects / heights, shape_weight) * heights / 2 * normal;
+  return shape_power(length * aspects / heights) * heights / 2 * normal;
 }
 
 struct rated_quad {
@@ -65,7 +65,7 @@ struct rated_quad {
 };
 
 std::optional<rated_quad> ideal_front_point(standing_quad quad, point offset, metric_field_locator& field,
-                                            double shape_weight) {
+                                            const power_table& shape_power) {
   constexpr unsigned most_iterations = 10;
   constexpr double close_enough = 0.02;
 
@@ -84,7 +84,7 @@ std::optional<rated_quad> ideal_front_point(standing_quad quad, point offset, me
       accepted_score = 1;
     } else {
       const double score =
-          soften_to_reference(quality / reference_quality, strain->least_term / reference_term, shape_weight);
+          soften_to_reference(quality / reference_quality, strain->least_term / reference_term, shape_power);
       if (!(score >= accepted_score)) break;
       accepted_score = score;
     }
@@ -99,12 +99,12 @@ std::optional<rated_quad> ideal_front_point(standing_quad quad, point offset, me
 }  // namespace
 
 std::optional<std::array<field_site, 2>> front_point(const field_site& a, const field_site& b,
-                                                     metric_field_locator& field, double shape_weight) {
+                                                     metric_field_locator& field, const power_table& shape_power) {
   constexpr unsigned most_tries = 6;
-  point offset = first_offset(a, b, shape_weight);
+  point offset = first_offset(a, b, shape_power);
   if (!is_finite(offset)) return std::nullopt;
   for (unsigned tries = 0; tries < most_tries; ++tries, offset = offset / 2) {
-    const auto found = ideal_front_point({{a, b, b, a}}, offset, field, shape_weight);
+    const auto found = ideal_front_point({{a, b, b, a}}, offset, field, shape_power);
     if (!found) continue;
     if (!(found->quality > negligible && twice_area_Q4(found->quad.positions()) > 0)) break;
     return {{found->quad.corners[3], found->quad.corners[2]}};

@@ -9,11 +9,13 @@
 #include <optional>
 
 #include "kernel/field/metric_field_locator.h"
+#include "scoring/power_table.h"
 
 namespace vorn::skerra {
 
-/// The corners above a and above b; none if no sound quadrilateral stays within the field.
+/// The corners above a and above b; none if no sound quadrilateral stays within the field. The exponent of
+/// `shape_power` weighs shape against size.
 std::optional<std::array<field_site, 2>> front_point(const field_site& a, const field_site& b,
-                                                     metric_field_locator& field, double shape_weight);
+                                                     metric_field_locator& field, const power_table& shape_power);
 
 }  // namespace vorn::skerra

@@ -49,7 +49,7 @@ void refiner_t3::generate_front_nodes() {
   for (const edge_ref side : front_.front_edges()) {
     field_site a = nodes_[mesh_.nodes_at(side).from], b = nodes_[mesh_.nodes_at(side).to];
     if (own_field) a.element = b.element = side.element;
-    const auto far_corners = front_point(a, b, field_, settings_.shape_weight);
+    const auto far_corners = front_point(a, b, field_, shape_power_);
     if (!far_corners) continue;
     for (const field_site& candidate : *far_corners) {
       const unsigned e =

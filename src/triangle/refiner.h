@@ -7,6 +7,7 @@
 
 #include "delaunay/delaunay_mgr.h"
 #include "kernel/search/spacing_filter.h"
+#include "scoring/power_table.h"
 #include "triangle/advancing_front.h"
 #include "triangle/candidate_clusters.h"
 #include "triangle/gradation.h"
@@ -41,6 +42,7 @@ class refiner_t3 {
   delaunay_mgr& mesh_;
   metric_field_locator& field_;
   refinement_settings settings_;
+  power_table shape_power_{settings_.shape_weight};
   nodes_in_field nodes_{mesh_, field_};
   advancing_front front_{mesh_, nodes_, settings_.spacing};
   candidate_clusters clusters_{field_};

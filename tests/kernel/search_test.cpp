@@ -107,11 +107,11 @@ TEST(KdTree, AgreesWithAScan) {
 
 TEST(PointLocator, NamesTheFirstEdgeAfterTheStartThatHidesThePoint) {
   const std::array<point, 3> p{{{0, 0}, {1, 0}, {0, 1}}};
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 0), 1);
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 1), 2);
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 2), 1);
-  EXPECT_EQ(point_in_triangle(p, {0.5, -1e-13}, negligible, 0), inside_triangle);
-  EXPECT_EQ(point_in_triangle({p[0], p[2], p[1]}, {}, negligible, 0), degenerate_triangle);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 0U; }), 1);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 1U; }), 2);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 2U; }), 1);
+  EXPECT_EQ(point_in_triangle(p, {0.5, -1e-13}, negligible, [] { return 0U; }), inside_triangle);
+  EXPECT_EQ(point_in_triangle({p[0], p[2], p[1]}, {}, negligible, [] { return 0U; }), degenerate_triangle);
 }
 
 TEST(PointLocator, FindsTheTriangleThatAScanFinds) {
@@ -126,7 +126,9 @@ TEST(PointLocator, FindsTheTriangleThatAScanFinds) {
   mersenne_twister walk;
   for (int trial = 0; trial < 500; ++trial) {
     const point x = random.point_in(-0.1, 1.1);
-    const unsigned expected = find_containing_element(grid.coords, grid.connect, x, negligible);
+    unsigned expected = no_id;
+    for (unsigned e = 0; e < grid.connect.size(); ++e)
+      if (triangle_contains(at_corners<3>(grid.coords, grid.connect[e]), x, negligible)) expected = e;
     ASSERT_EQ(expected != no_id, std::min(x.x, x.y) > 0 && std::max(x.x, x.y) < 1);
     ASSERT_EQ(locator.locate(x, no_id, walk), expected);
     ASSERT_EQ(locator.locate(x, random.below(grid.connect.size()), walk), expected);

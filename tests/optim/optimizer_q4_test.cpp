@@ -350,7 +350,7 @@ TEST(OptimizerQ4, MovesTwoNodesTogetherWhereNeitherGainsAlone) {
   loaded_mesh store(given);
   const double worst = store.mesh.min_quality();
   optim_context<layout_q4> context{store.mesh};
-  EXPECT_GT(node_relaxer_q4(context).relax(1, 0.6), 1.1);
+  EXPECT_GT(node_relaxer_q4(context).relax(1, power_table(0.6)), 1.1);
   EXPECT_GT(store.mesh.min_quality(), 1.1 * worst);
   EXPECT_NEAR(store.mesh.coords[5].y, store.mesh.coords[6].y, 1e-12);
   EXPECT_TRUE(context.holds_invariants());

@@ -63,27 +63,20 @@ std::optional<double> metric_field_locator::trace_segment(point a, point b) {
   return start && end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;
 }
 
+/// Where a line leaves a triangle.
 struct metric_field_locator::exit_point {
-  bool arrived = false;    // the target lies before the exit
-  unsigned local = no_id;  // the edge through which the way leaves, if one was found
-  segment_crossing crossing;
+  unsigned local = no_id;  // the edge, unless the line misses the triangle
+  double t = 0;            // along it
 };
 
-/// `from` is how far the walk has come along `way`. Only a crossing that is measurably further counts.
-metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, unsigned entered, point from,
-                                                                 const segment& way) {
-  const auto progress = [&](point p) { return dot(p - way.start, way.direction()); };
-  const unsigned start = walk_random_.uniform_int(2);
-  for (unsigned k = 1; k <= 3; ++k) {
-    const unsigned local = (start + k) % 3;
-    if (local == entered) continue;
-    const edge side = get_local_edge(mesh_.connect[e], local);
-    const segment_crossing crossing =
-        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {from, way.end});
-    if (!crossing.within_p) continue;
-    if (crossing.u > 1 - negligible) return {true, no_id, crossing};
-    if (crossing.within_q && crossing.u > negligible && progress(crossing.position) > progress(from))
-      return {false, local, crossing};
+/// The line leaves through the edge that runs from its right to its left. Each node is judged the same from every
+/// triangle, so a line through a node turns round it, and never back.
+metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const segment& way) const {
+  std::array<double, 3> to_the_left{};
+  for (unsigned i = 0; i < 3; ++i) to_the_left[i] = cross(way.direction(), mesh_.coords[mesh_.connect[e][i]] - way.start);
+  for (unsigned local = 0; local < 3; ++local) {
+    const double from = to_the_left[(local + 1) % 3], to = to_the_left[(local + 2) % 3];
+    if (from <= 0 && to >= 0 && from < to) return {local, from / (from - to)};
   }
   return {};
 }
@@ -93,39 +86,37 @@ metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, uns
 bool metric_field_locator::walk_segment(path& walked, point target, double limit) {
   constexpr double nudge = 1e-10;
   const segment way{walked.end.position, target};
+  const double whole = squared_norm(way.direction());
   unsigned& e = walked.end.element;
-  if (e != no_id && way.start == way.end) return true;
-  if (!is_live(e)) return false;
+  if (e != no_id && whole == 0) return true;
 
-  point at = way.start;
-  unsigned entered = no_id;
-  for (bool nudge_allowed = true;;) {
-    const exit_point exit = find_exit(e, entered, at, way);
-    if (exit.arrived) return true;
-
-    std::optional<metric> tensor;
+  double reached = 0;  // the share of the way
+  bool nudge_allowed = true;
+  for (std::size_t steps = 0; is_live(e) && steps <= 2 * mesh_.connect.size(); ++steps) {
+    const exit_point exit = find_exit(e, way);
     if (exit.local != no_id) {
       const edge side = get_local_edge(mesh_.connect[e], exit.local);
-      tensor = interpolate_metric(exit.crossing.t, metrics_[side.from], metrics_[side.to]);
+      const point crossing = segment{mesh_.coords[side.from], mesh_.coords[side.to]}.at(exit.t);
+      const double share = dot(crossing - way.start, way.direction()) / whole;
+      if (share > 1 - negligible) return true;
+      if (share > reached + negligible) {
+        const auto tensor = interpolate_metric(exit.t, metrics_[side.from], metrics_[side.to]);
+        if (!tensor) return false;
+        walked.append_path_point({crossing, *tensor});
+        if (walked.length >= limit) return true;
+        reached = share;
+        nudge_allowed = true;
+      }
+      if (const unsigned next = mesh_.neighbors[e][exit.local]; is_live(next)) {
+        e = next;
+        continue;
+      }
     }
-    if (tensor) {
-      at = exit.crossing.position;
-      walked.append_path_point({at, *tensor});
-      if (walked.length >= limit) return true;
-      const unsigned next = mesh_.neighbors[e][exit.local];
-      if (!is_live(next)) return false;
-      entered = slot_of(mesh_.neighbors[next], e);
-      e = next;
-      nudge_allowed = true;
-    } else {
-      // Through a vertex, or along an edge: step past it and look again.
-      if (!std::exchange(nudge_allowed, false)) return false;
-      at += nudge * way.direction();
-      e = locate(at);
-      entered = no_id;
-      if (e == no_id) return false;
-    }
+    // The way may only have grazed the rim, or rounding has put it beside the triangle: step on and look again.
+    if (!std::exchange(nudge_allowed, false)) return false;
+    e = locate(way.at(reached += nudge));
   }
+  return false;
 }
 
 /// The length by about two samples to the unit, for a segment that cannot be walked.

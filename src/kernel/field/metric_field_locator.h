@@ -63,7 +63,7 @@ class metric_field_locator {
   bool is_live(unsigned e) const { return e != no_id && is_live_color(colors_[e]); }
   unsigned live_triangle_beside(point x, unsigned e);
   std::optional<double> trace_across_triangles(const field_site& a, const field_site& b, double limit);
-  exit_point find_exit(unsigned e, unsigned entered, point from, const segment& way);
+  exit_point find_exit(unsigned e, const segment& way) const;
   bool walk_segment(path& walked, point target, double limit);
   std::optional<double> sample_segment(const site& a, const site& b, double limit);
 

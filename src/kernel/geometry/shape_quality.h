@@ -8,6 +8,7 @@
 #include <cmath>
 #include <span>
 
+#include "kernel/geometry/lanes.h"
 #include "kernel/geometry/measures.h"
 #include "kernel/metric/metric.h"
 
@@ -19,35 +20,37 @@ template <std::size_t N>
 class metric_frame {
  public:
   explicit metric_frame(const std::array<point, N>& p) {
-    for (std::size_t i = 0; i < N; ++i) chords_[i] = p[(i + 1) % N] - p[i];
-    least_turn_ = cross(chords_[N - 1], chords_[0]);
+    const auto pair = [&](std::size_t i, std::size_t j) { return vector_pair::of(p[i], p[j]); };
     if constexpr (N == 4) {
-      chords_[4] = p[2] - p[0];
-      chords_[5] = p[3] - p[1];
-      for (std::size_t i = 1; i < N; ++i) least_turn_ = std::min(least_turn_, cross(chords_[i - 1], chords_[i]));
+      const vector_pair even = pair(1, 3) - pair(0, 2), odd = pair(2, 0) - pair(1, 3);
+      chords_ = {even, odd, pair(2, 3) - pair(0, 1)};
+      least_turn_ = min_of(min_of(cross(even, odd), cross(odd, vector_pair{{even.x[1], even.x[0]}, {even.y[1], even.y[0]}})));
+    } else {
+      chords_ = {pair(1, 2) - pair(0, 1), pair(0, 0) - pair(2, 0)};
+      least_turn_ = cross(p[0] - p[2], p[1] - p[0]);
     }
   }
 
   double shape_quality() const {
-    return quality_from(least_turn_, [](point chord) { return squared_norm(chord); });
+    return quality_from(1, [](const vector_pair& v) { return v.x * v.x + v.y * v.y; });
   }
 
-  /// The Euclidean shape if `m` is not a metric.
-  double shape_quality(const metric& m) const {
-    const double determinant = m.determinant();
-    if (!(m.m11 > 0 && determinant > 0)) return shape_quality();
-    return quality_from(least_turn_ * std::sqrt(determinant), [&](point chord) { return m.squared_length(chord); });
+  /// The Euclidean shape if `given` is not a metric.
+  double shape_quality(const metric& given) const {
+    const metric m = given.or_euclidean();
+    return quality_from(m.determinant(), [&](const vector_pair& v) { return metric_pair::of(m, m).squared_lengths(v); });
   }
 
   /// The geometric mean of the shapes in the metrics of the corners; for a folded element the worst of them.
-  double element_quality(const std::array<metric, N>& metrics) const {
-    if (std::ranges::all_of(metrics, &metric::is_isotropic)) return shape_quality();
-    if (std::ranges::count(metrics, metrics[0]) == N) return shape_quality(metrics[0]);
+  template <class... Metrics>
+  double element_quality(const metric& first, const Metrics&... others) const {
+    static_assert(1 + sizeof...(others) == N);
+    if (all_isotropic(first, others...)) return shape_quality();
+    if (((others == first) && ...)) return shape_quality(first);
     double product = 1, least = 1;
-    for (const metric& m : metrics) {
-      const double quality = shape_quality(m);
-      product *= quality;
-      least = std::min(least, quality);
+    for (const double shape : {shape_quality(first), shape_quality(others)...}) {
+      product *= shape;
+      least = std::min(least, shape);
     }
     if (least <= 0) return product == 0 ? 0 : least;
     return N == 4 ? std::sqrt(std::sqrt(product)) : std::cbrt(product);
@@ -56,22 +59,19 @@ class metric_frame {
  private:
   static constexpr double normalisation = N == 4 ? 5.656854249492381 : 3.4641016151377544;  // 4 sqrt 2, 2 sqrt 3
 
-  template <class SquaredLength>
-  double quality_from(double turn, SquaredLength squared_length) const {
-    double perimeter = 0, longest = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      const double length = std::sqrt(squared_length(chords_[i]));
-      perimeter += length;
-      longest = std::max(longest, length);
-    }
-    if constexpr (N == 4)
-      longest = std::max(longest, std::sqrt(std::max(squared_length(chords_[4]), squared_length(chords_[5]))));
-    const double extent = perimeter * longest;
-    if (!(extent > 0 && extent <= DBL_MAX)) return 0;
-    return std::min(1.0, std::max(-1.0, normalisation * turn / extent));
+  template <class SquaredLengths>
+  double quality_from(double determinant, SquaredLengths squared_lengths) const {
+    const lanes first = squared_lengths(chords_[0]), second = squared_lengths(chords_[1]);
+    const double perimeter = sum_of(sqrt_of(first) + sqrt_of(second));
+    lanes longest = max_of(first, second);
+    if constexpr (N == 4) longest = max_of(longest, squared_lengths(chords_[2]));
+    const double quality = normalisation * least_turn_ / (perimeter * std::sqrt(max_of(longest) / determinant));
+    if (std::abs(quality) <= 1) return quality;
+    // A little more is rounding. Anything else comes of an extent that is zero, or out of the range of numbers.
+    return std::abs(quality) < 2 ? std::copysign(1, quality) : 0;
   }
 
-  std::array<point, N == 4 ? 6 : 3> chords_;  // the sides, then the diagonals
+  std::array<vector_pair, N - 1> chords_;  // the sides in two pairs (a triangle's fourth is zero), then the diagonals
   double least_turn_;
 };
 
@@ -88,10 +88,11 @@ double shape_quality(std::span<const point> coords, const Element& e) {
 
 /// The quality of an element under the metrics of its nodes: the figure that the stores keep.
 template <class Element>
-double element_quality(std::span<const point> coords, std::span<const metric> metrics, const Element& e) {
+[[gnu::flatten]] double element_quality(std::span<const point> coords, std::span<const metric> metrics, const Element& e) {
+  const metric &a = metrics[e[0]], &b = metrics[e[1]], &c = metrics[e[2]];
   if constexpr (std::tuple_size_v<Element> == 4)
-    if (is_quad(e)) return metric_frame<4>(at_corners<4>(coords, e)).element_quality(at_corners<4>(metrics, e));
-  return metric_frame<3>(at_corners<3>(coords, e)).element_quality(at_corners<3>(metrics, e));
+    if (is_quad(e)) return metric_frame<4>(at_corners<4>(coords, e)).element_quality(a, b, c, metrics[e[3]]);
+  return metric_frame<3>(at_corners<3>(coords, e)).element_quality(a, b, c);
 }
 
 }  // namespace vorn::skerra

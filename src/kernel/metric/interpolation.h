@@ -58,6 +58,11 @@ inline std::optional<metric> interpolate_metric(double t, const metric& m0, cons
 }
 
 inline std::optional<metric> interpolate_metric_T3(const std::array<metric, 3>& m, barycentric at) {
+  if (all_isotropic(m[0], m[1], m[2]) && std::min({m[0].m11, m[1].m11, m[2].m11}) > 0) {
+    if (m[0].m11 == m[1].m11 && m[1].m11 == m[2].m11) return m[0];
+    const auto size = [&](unsigned i) { return 1 / std::sqrt(m[i].m11); };
+    return metric::isotropic(at.l0 * size(0) + at.l1 * size(1) + (1 - at.l0 - at.l1) * size(2));
+  }
   if (is_near(at.l0, 0)) return interpolate_metric(at.l1, m[2], m[1]);
   if (is_near(at.l1, 0)) return interpolate_metric(at.l0, m[2], m[0]);
   const double outward = at.l0 + at.l1;

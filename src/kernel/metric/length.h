@@ -9,25 +9,33 @@
 
 namespace vorn::skerra {
 
-/// (b - a) / ln(b / a).
-inline double log_mean(double a, double b) {
+/// The logarithmic means of 1 and two ratios that are not below it: (ratio - 1) / ln(ratio).
+inline lanes log_mean(lanes ratio) {
   constexpr double series_limit = 0.1;  // closer than this, the closed form cancels
-  const double low = std::min(a, b), high = std::max(a, b);
-  if (!(low > 0) || low == high) return low;
-  const double excess = (high - low) / low;
-  if (excess >= series_limit) return excess / std::log(1 + excess) * low;
-  const double r = excess / 2;
-  return ((1 - (1 - (1 - 1.2666666666666666 * r) * r) * r * 0.3333333333333333) * r + 1) * low;
+  const lanes excess = ratio - 1, r = excess / 2;
+  lanes mean = 1 + r - r * r * 0.3333333333333333 * (1 - r + 1.2666666666666666 * (r * r));
+  if (max_of(excess) < series_limit) return mean;
+  for (const int k : {0, 1})
+    if (excess[k] >= series_limit) mean[k] = excess[k] / std::log(ratio[k]);
+  return mean;
 }
 
-/// The length of `v` when its metric passes from `m0` to `m1`; 0 unless both give it one.
+/// The lengths of two vectors, from their squared lengths in the metrics at their starts and at their ends. 0 for one
+/// that lacks either.
+inline lanes blended_lengths(lanes at_start, lanes at_end) {
+  const lanes low = min_of(at_end, at_start), high = max_of(at_start, at_end);
+  const lanes lengths = sqrt_of(high) / log_mean(sqrt_of(high / low));
+  return (low > 0) & (lengths > 0) ? lengths : lanes{};
+}
+
+/// The length of `v` when its metric passes from `m0` to `m1`.
 inline double metric_vector_length(point v, const metric& m0, const metric& m1) {
-  const double square0 = m0.squared_length(v), square1 = m1.squared_length(v);
-  if (!(square0 > 0 && square1 > 0)) return 0;
-  if (square0 == square1) return std::sqrt(square0);
-  const double l0 = std::sqrt(square0), l1 = std::sqrt(square1);
-  const double mean = log_mean(l0, l1);
-  return mean > 0 ? l0 * l1 / mean : 0;
+  return blended_lengths(lanes{m0.squared_length(v), 1}, lanes{m1.squared_length(v), 1})[0];
+}
+
+/// The same for two vectors, at the price of one.
+inline lanes metric_vector_lengths(const vector_pair& v, const metric_pair& m0, const metric_pair& m1) {
+  return blended_lengths(m0.squared_lengths(v), m1.squared_lengths(v));
 }
 
 inline double metric_edge_length(const site& a, const site& b) {

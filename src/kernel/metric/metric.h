@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/geometry/point.h"
+#include "kernel/geometry/lanes.h"
 
 namespace vorn::skerra {
 
@@ -15,7 +15,7 @@ struct metric {
   static constexpr metric isotropic(double size) { return {1 / (size * size), 0, 1 / (size * size)}; }
 
   constexpr double determinant() const { return m11 * m22 - m12 * m12; }
-  constexpr bool is_isotropic() const { return m12 == 0 && m11 == m22; }
+  constexpr metric or_euclidean() const { return m11 > 0 && determinant() > 0 ? *this : euclidean(); }
   constexpr double squared_length(point v) const {
     return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y);
   }
@@ -27,11 +27,26 @@ struct metric {
   }
 };
 
+/// Two metrics, one in each lane.
+struct metric_pair {
+  lanes m11, m12, m22;
+
+  static metric_pair of(const metric& a, const metric& b) { return {lanes{a.m11, b.m11}, lanes{a.m12, b.m12}, lanes{a.m22, b.m22}}; }
+
+  lanes squared_lengths(const vector_pair& v) const { return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y); }
+};
+
 /// A place with its metric: a node, or a point that may become one.
 struct site {
   point position;
   metric tensor;
 };
+
+/// Shapes in isotropic metrics are the Euclidean ones, and most meshes have no others.
+template <class... Metrics>
+bool all_isotropic(const Metrics&... m) {
+  return ((std::abs(m.m12) + std::abs(m.m11 - m.m22)) + ...) == 0;
+}
 
 struct eigenvalues {
   double smaller, larger;

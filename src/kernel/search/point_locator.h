@@ -13,24 +13,23 @@ namespace vorn::skerra {
 /// The answers of `point_in_triangle` besides a local edge.
 inline constexpr int inside_triangle = -1, degenerate_triangle = -2;
 
-/// The first local edge after `start` beyond which `x` lies, by more than the share `tolerance` of the height.
-inline int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, unsigned start) {
+/// A local edge beyond which `x` lies, by more than the share `tolerance` of the height. Of two such edges it is the
+/// first after `start()`, which is only asked then.
+template <class Start>
+int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, Start start) {
   const double area = twice_area_T3(p[0], p[1], p[2]);
   if (!(area > 0 && area <= DBL_MAX)) return degenerate_triangle;
   const point a = p[0] - x, b = p[1] - x, c = p[2] - x;
   const double limit = -area * tolerance;
   const unsigned beyond = (cross(b, c) > limit ? 0 : 1) | (cross(c, a) > limit ? 0 : 2) | (cross(a, b) > limit ? 0 : 4);
   if (beyond == 0) return inside_triangle;
-  const unsigned from_start = (beyond | beyond << 3) >> (start + 1);
-  return static_cast<int>((start + 1 + static_cast<unsigned>(std::countr_zero(from_start))) % 3);
+  if ((beyond & (beyond - 1)) == 0) return std::countr_zero(beyond);
+  const unsigned first = start() + 1;
+  return (static_cast<int>(first) + std::countr_zero((beyond | beyond << 3) >> first)) % 3;
 }
 
-/// The first of a few triangles that contains `x`, or `no_id`.
-inline unsigned find_containing_element(std::span<const point> coords, std::span<const triangle> triangles, point x,
-                                        double tolerance) {
-  for (unsigned e = 0; e < triangles.size(); ++e)
-    if (point_in_triangle(at_corners<3>(coords, triangles[e]), x, tolerance, 0) == inside_triangle) return e;
-  return no_id;
+inline bool triangle_contains(const std::array<point, 3>& p, point x, double tolerance) {
+  return point_in_triangle(p, x, tolerance, [] { return 0U; }) == inside_triangle;
 }
 
 /// A view of a triangle mesh, with a tree of those of its nodes that its owner has inserted.
@@ -52,7 +51,7 @@ struct point_locator {
   /// tried in random order, since a fixed one can go round in circles where the mesh is not Delaunay.
   unsigned walk_to_point(point x, unsigned e, mersenne_twister& random) const {
     for (std::size_t steps = 0; e != no_id && steps < connect.size(); ++steps) {
-      const int exit = point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, random.uniform_int(2));
+      const int exit = point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, [&] { return random.uniform_int(2); });
       if (exit == inside_triangle) return e;
       if (exit == degenerate_triangle) break;
       e = neighbors[e][static_cast<unsigned>(exit)];

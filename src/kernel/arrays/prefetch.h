@@ -1,0 +1,11 @@
+// A hint that memory will soon be read. It never changes a result.
+#pragma once
+
+namespace vorn::skerra {
+
+template <class... Values>
+void prefetch(const Values&... values) {
+  (__builtin_prefetch(&values), ...);
+}
+
+}  // namespace vorn::skerra
