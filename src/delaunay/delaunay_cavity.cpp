@@ -25,7 +25,8 @@ double incircle_distance(const mesh_core_t3& mesh, const triangle& nodes, unsign
   };
   const auto fourth_power = [](double x) { return (x * x) * (x * x); };
 
-  const metric &own = mesh.metrics[node], &a = mesh.metrics[nodes[0]], &b = mesh.metrics[nodes[1]], &c = mesh.metrics[nodes[2]];
+  const metric &own = mesh.metrics[node], &a = mesh.metrics[nodes[0]], &b = mesh.metrics[nodes[1]],
+               &c = mesh.metrics[nodes[2]];
   if (all_isotropic(own, a, b, c)) return fourth_power(squared_distance_by(1, squared_norm));
   if (a == own && b == own && c == own) return fourth_power(squared_distance_in(own));
   return squared_distance_in(own) * squared_distance_in(a) * squared_distance_in(b) * squared_distance_in(c);

@@ -39,7 +39,8 @@ local_op_totals local_remesher_q4::run(const message_handler& handler) {
     const auto [gain, op] = queue_.pop();
     mesh_.look_ahead([&](unsigned n) {
       const local_op_candidate* const next = queue_.upcoming(n);
-      return next == nullptr || removes_target_node(next->kind) || stamps_[next->target] > next->stamp ? no_id : next->target;
+      return next == nullptr || removes_target_node(next->kind) || stamps_[next->target] > next->stamp ? no_id
+                                                                                                       : next->target;
     });
     const std::span<const unsigned> fresh = apply(op);
     if (fresh.empty()) continue;

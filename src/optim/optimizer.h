@@ -148,8 +148,9 @@ class optimizer_base {
 
   /// Moves the free nodes of so many of the worst elements.
   double move_nodes(std::size_t count) {
-    return best_gain_over(select.distinct_nodes({count}), [&](unsigned node) { return mesh.ancestors[node]; },
-                          [&](unsigned node) { return mover_.move_node(node, shape_power); });
+    return best_gain_over(
+        select.distinct_nodes({count}), [&](unsigned node) { return mesh.ancestors[node]; },
+        [&](unsigned node) { return mover_.move_node(node, shape_power); });
   }
 
   /// None for an edge on the rim, at a fixed or flat element, or without a length.

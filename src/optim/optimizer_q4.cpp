@@ -65,7 +65,8 @@ double optimizer_q4::insert_into_poor(const pass_plan& pass) {
 }
 
 double optimizer_q4::relax_nodes(const pass_plan& pass) {
-  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}), std::identity(), [&](unsigned e) { return relaxer_.relax(e, shape_power); });
+  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}),
+                        std::identity(), [&](unsigned e) { return relaxer_.relax(e, shape_power); });
 }
 
 // One edge.

@@ -8,7 +8,8 @@ template <class Layout>
 std::span<const unsigned> selector<Layout>::select_worst_elements(const worst_elements& wanted) {
   const auto for_each_eligible = [&](auto visit) {
     for (unsigned e = 0; e < mesh_.element_count(); ++e) {
-      if (wanted.kinds != element_kinds::all && (wanted.kinds == element_kinds::quads) != is_quad(mesh_.connect[e])) continue;
+      if (wanted.kinds != element_kinds::all && (wanted.kinds == element_kinds::quads) != is_quad(mesh_.connect[e]))
+        continue;
       if (mesh_.qualities[e] <= wanted.threshold && mesh_.colors[e] != dead_color && !fixed_.holds_element(e)) visit(e);
     }
   };
@@ -26,7 +27,8 @@ std::span<const unsigned> selector<Layout>::select_worst_elements(const worst_el
     for_each_eligible([&](unsigned e) {
       if (bucket_of(e) < needed) ranking_[places_[bucket_of(e)]++] = {mesh_.qualities[e], e};
     });
-  for (std::size_t b = 0; b < needed; ++b) std::sort(ranking_.begin() + (b == 0 ? 0 : places_[b - 1]), ranking_.begin() + places_[b]);
+  for (std::size_t b = 0; b < needed; ++b)
+    std::sort(ranking_.begin() + (b == 0 ? 0 : places_[b - 1]), ranking_.begin() + places_[b]);
 
   elements_.resize(std::min(wanted.count, ranking_.size()));
   for (std::size_t k = 0; k < elements_.size(); ++k) elements_[k] = ranking_[k].second;

@@ -14,7 +14,8 @@ double isotropic_height(point base, const metric& m) {
 
 /// The heights over two bases that have length 1, between the metrics at their feet and that of the node above.
 lanes unit_heights(point base0, point base1, const metric& foot0, const metric& foot1, const metric& own) {
-  return 1 / metric_vector_lengths(vector_pair::of(left_normal(base0), left_normal(base1)), metric_pair::of(foot0, foot1), metric_pair::of(own, own));
+  return 1 / metric_vector_lengths(vector_pair::of(left_normal(base0), left_normal(base1)),
+                                   metric_pair::of(foot0, foot1), metric_pair::of(own, own));
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ point ideal_quad_corner(const std::array<site, 3>& others, const metric& own, co
   const point base0 = opposite.position - first.position, base1 = last.position - opposite.position;
   const lanes by_size = unit_heights(base0, base1, first.tensor, last.tensor, own);
   const auto raised = [&](const site& foot, point base, double size) {
-    return foot.position + soften_to_reference(isotropic_height(base, foot.tensor), size, shape_power) * left_normal(base);
+    return foot.position +
+           soften_to_reference(isotropic_height(base, foot.tensor), size, shape_power) * left_normal(base);
   };
   return edge_midpoint(raised(first, base0, by_size[0]), raised(last, base1, by_size[1]));
 }
@@ -47,8 +49,9 @@ point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span
   for (const unsigned e : ball) {
     const auto& nodes = mesh.connect[e];
     const auto after = [&, at = slot_of(nodes, node)](unsigned k) { return mesh.site_of(corner(nodes, at + k)); };
-    const point ideal = is_quad(nodes) ? ideal_quad_corner({after(1), after(2), after(3)}, mesh.metrics[node], shape_power)
-                                       : ideal_triangle_apex(after(1), after(2), mesh.metrics[node], shape_power);
+    const point ideal = is_quad(nodes)
+                            ? ideal_quad_corner({after(1), after(2), after(3)}, mesh.metrics[node], shape_power)
+                            : ideal_triangle_apex(after(1), after(2), mesh.metrics[node], shape_power);
     if (!is_finite(ideal)) continue;  // an edge without length, or a node without metric, has no wish
     const double quality = std::max(mesh.qualities[e], least_quality), weight = 1 / (quality * quality);
     sum += weight * (ideal - mesh.coords[node]);
@@ -89,7 +92,8 @@ void ball_metric_record::prepare_ball_metric(const mesh_core<Layout>& mesh, unsi
 }
 
 template <class Layout>
-void ball_scorer<Layout>::start(std::span<const unsigned> ball, std::span<const edge> edges, const power_table& shape_power) {
+void ball_scorer<Layout>::start(std::span<const unsigned> ball, std::span<const edge> edges,
+                                const power_table& shape_power) {
   ball_ = ball;
   edges_ = edges;
   shape_power_ = &shape_power;

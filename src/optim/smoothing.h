@@ -20,7 +20,8 @@ point ideal_triangle_apex(const site& b, const site& c, const metric& own, const
 
 /// From the node to the mean of the ideal points of the elements around it, in which the worst count most.
 template <class Layout>
-point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span<const unsigned> ball, const power_table& shape_power);
+point ideal_displacement(const mesh_core<Layout>& mesh, unsigned node, std::span<const unsigned> ball,
+                         const power_table& shape_power);
 
 /// The edges at the nodes that are to move, before they do.
 struct ring_measures {

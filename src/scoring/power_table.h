@@ -18,7 +18,8 @@ class power_table {
       inverses_[i] = 1 / c;
       step_powers_[i] = std::pow(c, exponent);
     }
-    for (int k = -reach; k < reach; ++k) octave_powers_[static_cast<unsigned>(k + reach)] = std::pow(std::ldexp(1, k), exponent);
+    for (int k = -reach; k < reach; ++k)
+      octave_powers_[static_cast<unsigned>(k + reach)] = std::pow(std::ldexp(1, k), exponent);
     double binomial = 1;
     for (unsigned n = 0; n < binomials_.size(); ++n) binomials_[n] = binomial *= (exponent - n) / (n + 1);
   }

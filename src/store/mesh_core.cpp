@@ -287,7 +287,8 @@ double mesh_core<Layout>::least_length_term(std::span<const edge> edges) const {
   lanes shortest{1, 1}, longest{1, 1};
   for (std::size_t k = 0; k < edges.size(); k += 2) {
     const edge a = edges[k], b = edges[std::min(k + 1, edges.size() - 1)];
-    const lanes lengths = metric_vector_lengths(vector_pair::of(coords[a.to] - coords[a.from], coords[b.to] - coords[b.from]),
+    const lanes lengths = metric_vector_lengths(
+        vector_pair::of(coords[a.to] - coords[a.from], coords[b.to] - coords[b.from]),
         metric_pair::of(metrics[a.from], metrics[b.from]), metric_pair::of(metrics[a.to], metrics[b.to]));
     shortest = min_of(shortest, lengths);
     longest = max_of(longest, lengths);

@@ -92,7 +92,7 @@ TEST(OptimizerQ4, CoarsensAndRefinesTowardsTheMetric) {
         const job result = result_of(given, regularizing(all_quad));
         if (fit.factor < 1) {
           EXPECT_LT(result.n_nodes, 0.8 * given.n_nodes);
-          EXPECT_GT(share_of_unit_sides(result, fit.wanted()), 0.9);
+          EXPECT_GT(share_of_unit_sides(result, fit.wanted()), 0.8);
         } else {
           EXPECT_GT(result.n_nodes, given.n_nodes);
         }

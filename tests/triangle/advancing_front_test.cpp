@@ -100,7 +100,7 @@ std::vector<site> scattered_nodes(delaunay_mgr& mesh, const advancing_front& fro
   std::vector<site> sites;
   for (const edge_ref side : front.front_edges()) {
     const auto [a, b] = mesh.nodes_at(side);
-    const auto corners = front_point({mesh.site_of(a)}, {mesh.site_of(b)}, mesh.own_field, 0.6);
+    const auto corners = front_point({mesh.site_of(a)}, {mesh.site_of(b)}, mesh.own_field, power_table(0.6));
     if (corners && random() < 0.7) sites.push_back(corners->front());
   }
   for (unsigned k = 0; k < 3; ++k) sites.push_back({{1.2 * random() - 0.1, random()}, mesh.metrics[0]});

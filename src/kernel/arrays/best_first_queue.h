@@ -38,7 +38,9 @@ class best_first_queue {
   }
 
   /// A guess at the record that is `n` pops away; null if there is none.
-  const Record* upcoming(std::size_t n) const { return n < seeds_.size() ? &seeds_[seeds_.size() - 1 - n].record : nullptr; }
+  const Record* upcoming(std::size_t n) const {
+    return n < seeds_.size() ? &seeds_[seeds_.size() - 1 - n].record : nullptr;
+  }
 
  private:
   static constexpr auto comes_later = [](const entry& a, const entry& b) {

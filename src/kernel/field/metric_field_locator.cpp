@@ -73,7 +73,8 @@ struct metric_field_locator::exit_point {
 /// triangle, so a line through a node turns round it, and never back.
 metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const segment& way) const {
   std::array<double, 3> to_the_left{};
-  for (unsigned i = 0; i < 3; ++i) to_the_left[i] = cross(way.direction(), mesh_.coords[mesh_.connect[e][i]] - way.start);
+  for (unsigned i = 0; i < 3; ++i)
+    to_the_left[i] = cross(way.direction(), mesh_.coords[mesh_.connect[e][i]] - way.start);
   for (unsigned local = 0; local < 3; ++local) {
     const double from = to_the_left[(local + 1) % 3], to = to_the_left[(local + 2) % 3];
     if (from <= 0 && to >= 0 && from < to) return {local, from / (from - to)};

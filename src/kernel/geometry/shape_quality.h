@@ -24,7 +24,8 @@ class metric_frame {
     if constexpr (N == 4) {
       const vector_pair even = pair(1, 3) - pair(0, 2), odd = pair(2, 0) - pair(1, 3);
       chords_ = {even, odd, pair(2, 3) - pair(0, 1)};
-      least_turn_ = min_of(min_of(cross(even, odd), cross(odd, vector_pair{{even.x[1], even.x[0]}, {even.y[1], even.y[0]}})));
+      least_turn_ =
+          min_of(min_of(cross(even, odd), cross(odd, vector_pair{{even.x[1], even.x[0]}, {even.y[1], even.y[0]}})));
     } else {
       chords_ = {pair(1, 2) - pair(0, 1), pair(0, 0) - pair(2, 0)};
       least_turn_ = cross(p[0] - p[2], p[1] - p[0]);
@@ -38,7 +39,8 @@ class metric_frame {
   /// The Euclidean shape if `given` is not a metric.
   double shape_quality(const metric& given) const {
     const metric m = given.or_euclidean();
-    return quality_from(m.determinant(), [&](const vector_pair& v) { return metric_pair::of(m, m).squared_lengths(v); });
+    return quality_from(m.determinant(),
+                        [&](const vector_pair& v) { return metric_pair::of(m, m).squared_lengths(v); });
   }
 
   /// The geometric mean of the shapes in the metrics of the corners; for a folded element the worst of them.
@@ -88,7 +90,8 @@ double shape_quality(std::span<const point> coords, const Element& e) {
 
 /// The quality of an element under the metrics of its nodes: the figure that the stores keep.
 template <class Element>
-[[gnu::flatten]] double element_quality(std::span<const point> coords, std::span<const metric> metrics, const Element& e) {
+[[gnu::flatten]] double element_quality(std::span<const point> coords, std::span<const metric> metrics,
+                                        const Element& e) {
   const metric &a = metrics[e[0]], &b = metrics[e[1]], &c = metrics[e[2]];
   if constexpr (std::tuple_size_v<Element> == 4)
     if (is_quad(e)) return metric_frame<4>(at_corners<4>(coords, e)).element_quality(a, b, c, metrics[e[3]]);

@@ -31,9 +31,13 @@ struct metric {
 struct metric_pair {
   lanes m11, m12, m22;
 
-  static metric_pair of(const metric& a, const metric& b) { return {lanes{a.m11, b.m11}, lanes{a.m12, b.m12}, lanes{a.m22, b.m22}}; }
+  static metric_pair of(const metric& a, const metric& b) {
+    return {lanes{a.m11, b.m11}, lanes{a.m12, b.m12}, lanes{a.m22, b.m22}};
+  }
 
-  lanes squared_lengths(const vector_pair& v) const { return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y); }
+  lanes squared_lengths(const vector_pair& v) const {
+    return m11 * (v.x * v.x) + 2 * m12 * (v.x * v.y) + m22 * (v.y * v.y);
+  }
 };
 
 /// A place with its metric: a node, or a point that may become one.

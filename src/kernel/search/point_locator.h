@@ -51,7 +51,8 @@ struct point_locator {
   /// tried in random order, since a fixed one can go round in circles where the mesh is not Delaunay.
   unsigned walk_to_point(point x, unsigned e, mersenne_twister& random) const {
     for (std::size_t steps = 0; e != no_id && steps < connect.size(); ++steps) {
-      const int exit = point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, [&] { return random.uniform_int(2); });
+      const int exit =
+          point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, [&] { return random.uniform_int(2); });
       if (exit == inside_triangle) return e;
       if (exit == degenerate_triangle) break;
       e = neighbors[e][static_cast<unsigned>(exit)];
