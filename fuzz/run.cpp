@@ -1,0 +1,71 @@
+// Whatever the job, a run ends with a valid mesh or with a code, and leaves the inputs unharmed.
+//
+// To look into a finding, name its file as the argument and set SKERRA_FUZZ_SAVE to a file name: the job is saved
+// there before it runs, and the settings and the report are printed.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "job_decoder.h"
+#include "support/mesh_validator.h"
+
+namespace vorn::skerra::fuzz {
+namespace {
+
+struct host {
+  unsigned interrupt_at, calls = 0;
+  double progress = 0;
+  bool went_back = false;
+
+  static bool on_progress(void* self, double progress) {
+    host& me = *static_cast<host*>(self);
+    me.went_back |= !(progress >= me.progress - 1e-12);
+    me.progress = progress;
+    return ++me.calls >= me.interrupt_at && me.interrupt_at != 0;
+  }
+};
+
+void print_settings(const decoded_job& job) {
+  const mesher::operating_mode_type& mode = job.mode;
+#define SHOW(field) #field " = " << mode.field << '\n'
+  std::cerr.precision(17);
+  std::cerr << SHOW(basic_mode) << SHOW(strict_flag) << SHOW(subdomain_rule) << SHOW(all_quad_flag) << SHOW(refine_flag)
+            << SHOW(boundary_background_flag) << SHOW(extract_boundary_flag) << SHOW(smoothing_flag)
+            << SHOW(node_insertion_flag) << SHOW(node_removal_flag) << SHOW(topology_change_flag)
+            << SHOW(edge_histogram_flag) << SHOW(structured_flag) << SHOW(by_subdomain_flag) << SHOW(nodes_limit)
+            << SHOW(optim_level) << SHOW(uniform_metric[0]) << SHOW(uniform_metric[1]) << SHOW(uniform_metric[2])
+            << SHOW(uniform_metric_blend) << SHOW(shape_weight) << SHOW(quad_weight) << SHOW(min_quad_quality)
+            << SHOW(refinement_spacing) << "interrupt_at = " << job.interrupt_at << '\n';
+#undef SHOW
+}
+
+std::string fault_of_run(decoded_job job) {
+  static const char* const file = std::getenv("SKERRA_FUZZ_SAVE");
+  if (file && job.data.save(file, 16)) print_settings(job);
+
+  host watcher{job.interrupt_at};
+  job.mode.interrupt_fn = host::on_progress;
+  job.mode.user_pointer = &watcher;
+  mesher::data_type result = job.data;
+  mesher(job.mode).run(result);
+  if (file) result.print_info([](void*, unsigned, const char* text) { std::cerr << text; });
+
+  // Neither memory nor the callback fails here, so these codes would hide a fault.
+  if (result.error_code == error_memory || result.error_code == error_internal)
+    return std::string(result.message) + ": " + result.detail;
+  if (watcher.went_back) return "the progress went back";
+  return support::outcome_fault(job.data, job.mode, result);
+}
+
+}  // namespace
+}  // namespace vorn::skerra::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  using namespace vorn::skerra::fuzz;
+  if (const std::string fault = fault_of_run(decode_job({bytes, size})); !fault.empty()) {
+    std::cerr << "FAULT: " << fault << '\n';
+    std::abort();
+  }
+  return 0;
+}
