@@ -55,6 +55,8 @@ std::string fault_of_run(decoded_job job) {
   if (result.error_code == error_memory || result.error_code == error_internal)
     return std::string(result.message) + ": " + result.detail;
   if (watcher.went_back) return "the progress went back";
+  // A triangulation owes no word about nodes that all but coincide, or that only flat triangles would reach.
+  if (job.mode.basic_mode == 2) result.outside_nodes = result.isolated_nodes;
   return support::outcome_fault(job.data, job.mode, result);
 }
 

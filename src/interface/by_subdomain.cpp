@@ -109,6 +109,12 @@ class merged_mesh {
   mesh_core_q4 mesh_;
 };
 
+/// A shortage of memory ends the job instead: it must not decide which mesh the host gets.
+bool needs_fallback(const data_type& run) {
+  if (run.error_code == error_memory) throw std::bad_alloc();
+  return run.error_raised();
+}
+
 void copy_warning(const data_type& from, data_type& to) {
   if (from.warning_code != 0) raise_warning(to, {from.warning_code, from.message, from.detail});
 }
@@ -123,7 +129,7 @@ bool may_mesh_by_subdomain(const operating_mode_type& mode, const data_type& dat
 
 bool mesh_subdomain_by_subdomain(const operating_mode_type& mode, data_type& data) {
   const data_type first = first_pass(mode, data);
-  if (first.error_raised()) return false;
+  if (needs_fallback(first)) return false;
   data_type result;
   result.shallow_copy(data);
   result.n_hard_nodes = result.n_hard_nodes_in = first.n_hard_nodes_in;
@@ -141,7 +147,7 @@ bool mesh_subdomain_by_subdomain(const operating_mode_type& mode, data_type& dat
     each.progress_span = 1.0 / static_cast<double>(boundaries.size());
     each.progress_start = meshed * each.progress_span;
     const data_type part = merged.add_subdomain(each, boundaries[meshed], meshed + 1);
-    if (part.error_raised()) return false;
+    if (needs_fallback(part)) return false;
     copy_warning(part, result);
     result.optim_time += part.optim_time;
     if (part.n_elements == 0) break;

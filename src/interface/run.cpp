@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "interface/by_subdomain.h"
+#include "interface/working_scale.h"
 #include "quad/delaunay_q4.h"
 
 namespace vorn::skerra {
@@ -27,14 +28,21 @@ bool passes_checks(const mesher::operating_mode_type& mode, data_type& data) {
 }
 
 /// The record after the run. It shares the arrays that the run has not replaced.
-data_type work_out(const mesher::operating_mode_type& mode, const data_type& data) {
+data_type work_out(mesher::operating_mode_type mode, const data_type& data) {
   const stopwatch timer;
   data_type result;
   result.shallow_copy(data);
-  if (may_mesh_by_subdomain(mode, result) && mesh_subdomain_by_subdomain(mode, result))
+  const working_scale scale(data, mode.basic_mode);
+  scale.apply(mode, result);
+  if (scale.underflows()) {
+    raise_error(result, diagnostic::flat_enclosing_box);
+    write_no_mesh(result);
+  } else if (may_mesh_by_subdomain(mode, result) && mesh_subdomain_by_subdomain(mode, result)) {
     result.mesh_time = timer.seconds() - result.optim_time;
-  else
+  } else {
     delaunay_q4(mode, result).run();
+  }
+  scale.undo(result);
 
   if (mode.basic_mode == regularize_mode && result.n_elements == 0) {
     result.connectB = data.connectB;

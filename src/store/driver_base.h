@@ -111,7 +111,7 @@ class driver_base {
     attempt(texts.no_memory_for_mesh_metrics, [&] { init_metrics_from_mesh(); });
     if (handler.stopped()) return mesh.discard_elements();
 
-    data.area = mesh.area();
+    data.area = fennix2d::area(mesh.coords, mesh.connect);
     reversed_ = !(data.area >= 0);
     if (reversed_) {
       mesh.reverse_orientation();
@@ -126,7 +126,10 @@ class driver_base {
     const stopwatch timer;
     if (!handler.failed()) {
       handler.display(announcement::regularize_mesh);
-      data.qmin_in = mesh.update_qualities();
+      mesh.update_qualities();
+      for (unsigned e = 0; e < mesh.element_count(); ++e)
+        if (mesh.colors[e] == outside_color) mesh.qualities[e] = mesh.element_quality(mesh.connect[e]);
+      data.qmin_in = worst_quality();
       regularize();
     }
     handler.end_phase(regularization_phase);
@@ -183,7 +186,7 @@ class driver_base {
   void judge_quality(const diagnostic_text& degenerate, const diagnostic_text& poor) {
     constexpr double poor_quality = 0.01;
     if (handler.failed() || mesh.connect.empty()) return;
-    data.qmin = mesh.min_quality();
+    data.qmin = worst_quality();
     if (data.qmin >= negligible) {
       if (data.qmin < poor_quality) handler.warn(poor);
     } else if (handler.stopped()) {
@@ -278,6 +281,15 @@ class driver_base {
     for (unsigned node = 0; node < mesh.node_count(); ++node)
       if ((mesh.collect_ball(node, ball) ? ball.size() : in_open_fans[node]) != valences[node]) return false;
     return true;
+  }
+
+  /// The elements of colour 0 in a given mesh are left alone, but they are part of the result like any other.
+  double worst_quality() const {
+    if (mode.basic_mode != regularize_mode) return mesh.min_quality();
+    double least = 1;
+    for (unsigned e = 0; e < mesh.element_count(); ++e)
+      if (mesh.colors[e] != dead_color) least = std::min(least, mesh.qualities[e]);
+    return least;
   }
 
   void init_metrics_from_mesh() {

@@ -32,7 +32,7 @@ inline std::vector<path> every_path() {
 
   // The grid is tried first, and is too poor for this field.
   job with_background = square(4);
-  add_background(with_background, 2, [](xy p) { return metric_of(0.1 + 0.2 * p.x, 0.3, 0.5); });
+  add_background(with_background, 2, [](xy p) { return metric_of(0.08 + 0.2 * p.x, 0.6, 0.7); });
 
   return {{"QuadDominant", with_points, {.all_quad_flag = false, .edge_histogram_flag = true, .min_quad_quality = 0.6}},
           {"AllQuad", plate_with_holes(1, 0.25), {.boundary_background_flag = true}},

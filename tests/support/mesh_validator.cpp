@@ -220,7 +220,7 @@ class validator {
       return next != sides.end() && next->first == a;
     };
     for (unsigned node : in_.isolated_nodes)
-      require(touches(result, location_of(in_, node)) || !touches(given, location_of(in_, node)), "hard node ", node,
+      require(touches(result, location_of(in_, node)) || !has(in_.connectM.as_vector(), node), "hard node ", node,
               " is missing");
     if (extracts_boundary(in_, mode_)) {
       const auto rim = [](const std::set<placed_edge>& all) {
@@ -232,7 +232,9 @@ class validator {
     }
     for (unsigned j = 0; j < in_.connectB.cols(); ++j) {
       const location a = location_of(in_, in_.connectB(0, j)), b = location_of(in_, in_.connectB(1, j));
-      require(joins(result, a, b) || !joins(given, a, b), "hard edge ", j, " is missing");
+      const bool in_mesh =
+          has(in_.connectM.as_vector(), in_.connectB(0, j)) && has(in_.connectM.as_vector(), in_.connectB(1, j));
+      require(joins(result, a, b) || !(in_mesh && joins(given, a, b)), "hard edge ", j, " is missing");
     }
   }
 
@@ -319,7 +321,8 @@ class validator {
     require(*colors.rbegin() == out_.n_subdomains, "n_subdomains");
     if (mode_.basic_mode == regularize) {
       const std::set<unsigned> given(in_.colors.begin(), in_.colors.end());
-      return require(colors == (given.empty() ? std::set{1u} : given), "the given colors changed");
+      // One that no hard edges enclose may be swallowed by its neighbor.
+      return require(std::ranges::includes(given.empty() ? std::set{1u} : given, colors), "a color that was not given");
     }
     require(!colors.contains(0) && colors.size() == out_.n_subdomains, "colors do not run from 1 to n_subdomains");
     for_each_side([&](unsigned e, unsigned, unsigned a, unsigned b) {

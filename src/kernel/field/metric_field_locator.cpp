@@ -122,7 +122,7 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
 
 /// The length by about two samples to the unit, for a segment that cannot be walked.
 std::optional<double> metric_field_locator::sample_segment(const site& a, const site& b, double limit) {
-  constexpr double most_units = 1 << 15;  // one tiny size at an end must not make the sampling endless
+  constexpr double most_units = 256;  // one tiny size at an end must not make the sampling endless
   const double pieces = 2 * std::min(most_units, std::max(1.0, std::trunc(metric_edge_length(a, b))));
   const segment way{a.position, b.position};
   path sampled{{a}};

@@ -1,0 +1,35 @@
+// Determinants and circle tests are of the fourth degree in the lengths, so the meshers need lengths far from both
+// ends of the range of a double. A job with others is worked out in another unit: a power of two, which loses no digit.
+#pragma once
+
+#include <vorn/skerra/mesher.h>
+
+#include "kernel/metric/metric.h"
+
+namespace vorn::skerra {
+
+class working_scale {
+ public:
+  /// The job has passed its checks, and outlives this object.
+  working_scale(const mesher::data_type& given, unsigned basic_mode);
+
+  /// Whether the domain is too small for its area to be a number.
+  bool underflows() const;
+
+  /// Also draws in those metrics that are absurdly far from the size of the domain, or absurdly stretched. The record
+  /// is a shallow copy of the job, and gets fresh arrays where they change.
+  void apply(mesher::operating_mode_type& mode, mesher::data_type& data) const;
+
+  /// Turns the outputs back to the host's unit. Without a mesh, `pos` and `metrics` are the job's again.
+  void undo(mesher::data_type& result) const;
+
+ private:
+  metric working_metric(metric m) const;
+
+  const mesher::data_type& given_;
+  const bool uses_metrics_;
+  int extent_ = 0;  // of the domain, as a power of two
+  int unit_ = 0;    // likewise
+};
+
+}  // namespace vorn::skerra
