@@ -127,7 +127,7 @@ bool may_mesh_by_subdomain(const operating_mode_type& mode, const data_type& dat
          !uniform_target::of(metric_of(mode.uniform_metric), mode.uniform_metric_blend);
 }
 
-bool mesh_subdomain_by_subdomain(const operating_mode_type& mode, data_type& data) {
+bool mesh_subdomain_by_subdomain(operating_mode_type& mode, data_type& data) {
   const data_type first = first_pass(mode, data);
   if (needs_fallback(first)) return false;
   data_type result;
@@ -147,7 +147,12 @@ bool mesh_subdomain_by_subdomain(const operating_mode_type& mode, data_type& dat
     each.progress_span = 1.0 / static_cast<double>(boundaries.size());
     each.progress_start = meshed * each.progress_span;
     const data_type part = merged.add_subdomain(each, boundaries[meshed], meshed + 1);
-    if (needs_fallback(part)) return false;
+    if (needs_fallback(part)) {
+      const double spent = std::min(1.0, each.progress_start + each.progress_span) * mode.progress_span;
+      mode.progress_start += spent;
+      mode.progress_span -= spent;
+      return false;
+    }
     copy_warning(part, result);
     result.optim_time += part.optim_time;
     if (part.n_elements == 0) break;

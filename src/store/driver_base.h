@@ -294,7 +294,8 @@ class driver_base {
 
   void init_metrics_from_mesh() {
     edge_length_means means(mesh.coords);
-    mesh.for_each_edge([&](edge e) { means.accumulate(e); });
+    const std::vector<unsigned> all_live(mesh.element_count(), 1);
+    for_each_edge(mesh.connect, mesh.neighbors, all_live, [&](edge e) { means.accumulate(e); });
     mesh.metrics = metrics_from_sizes(std::move(means).average_by_counts(), given_metrics_);
     release(given_metrics_);
   }

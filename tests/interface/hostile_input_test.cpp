@@ -1,0 +1,80 @@
+// What the fuzzers found.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/domains.h"
+#include "support/mesh_validator.h"
+
+namespace vorn::skerra::support {
+namespace {
+
+using settings = mesher::operating_mode_type;
+
+/// The outcome of the job, which must be a valid mesh or a code.
+job judged_run(const job& given, const settings& mode) {
+  job result = given;
+  mesher(mode).run(result);
+  EXPECT_EQ(outcome_fault(given, mode, result), "");
+  return result;
+}
+
+job scaled(job data, int exponent) {
+  for (double& x : data.pos.as_vector()) x = std::ldexp(x, exponent);
+  for (double& m : data.metrics.as_vector()) m = std::ldexp(m, -2 * exponent);
+  return data;
+}
+
+TEST(HostileInput, TheUnitOfLengthDoesNotMatter) {
+  job domain = l_shape(0.25), mesh = quad_grid(4, 0.2);
+  for (job* data : {&domain, &mesh}) set_metrics(*data, [](xy p) { return metric_of(0.2, 0.4, p.x); });
+  for (const unsigned basic_mode : {0, 1, 2}) {
+    const job& given = basic_mode == 1 ? mesh : domain;
+    const job ordinary = judged_run(given, {.basic_mode = basic_mode});
+    for (const int exponent : {-500, -270, 270, 500}) {
+      SCOPED_TRACE(testing::Message() << "mode " << basic_mode << " at 2^" << exponent);
+      const job result = judged_run(scaled(given, exponent), {.basic_mode = basic_mode});
+      EXPECT_EQ(result.n_elements, ordinary.n_elements);
+      EXPECT_NEAR(result.qmin, ordinary.qmin, 1e-6);
+    }
+    EXPECT_EQ(judged_run(scaled(given, -530), {.basic_mode = basic_mode}).error_code, error_data);
+  }
+}
+
+TEST(HostileInput, AbsurdMetricsNeitherHangARunNorSpoilItsMesh) {
+  for (const tensor& m : {tensor{1e-170, -6e-171, 1e-170}, tensor{0, 0, 1e-287}, tensor{1e300, 0, 1e300},
+                          tensor{1, 0, 1e-300}, tensor{5e14, 9e14, 4e15}}) {
+    SCOPED_TRACE(m[0]);
+    job given = disc(12);
+    set_metrics(given, [&](xy p) { return p.x > 0 ? m : tensor{0, 0, 0}; });
+    judged_run(given, {.all_quad_flag = false, .boundary_background_flag = true, .nodes_limit = 100});
+  }
+}
+
+TEST(HostileInput, ElementsOfColorZeroAreJudgedLikeTheOthers) {
+  job given = quad_grid(3, 0.2);
+  given.colors = dense1D<unsigned>(9, 1);
+  given.colors[0] = 0;
+  EXPECT_NEAR(judged_run(given, {.basic_mode = 1}).area, 1, 1e-12);
+
+  given.pos(0, 0) = given.pos(1, 0) = 0.3;  // folds that element alone
+  EXPECT_EQ(judged_run(given, {.basic_mode = 1}).error_code, error_degenerated_element);
+}
+
+TEST(HostileInput, ProgressGoesOnAfterASubdomainHasFailed) {
+  std::vector<double> progress;
+  const auto record = [](void* values, double value) {
+    static_cast<std::vector<double>*>(values)->push_back(value +
+                                                         1e-12 * static_cast<std::vector<double>*>(values)->size());
+    return false;
+  };
+  // The limit holds for the hard nodes of the first pass, but not for the coarse run.
+  const job result = judged_run(
+      disc(12), {.by_subdomain_flag = true, .nodes_limit = 12, .interrupt_fn = record, .user_pointer = &progress});
+  ASSERT_TRUE(result.error_raised());
+  EXPECT_TRUE(std::ranges::is_sorted(progress));
+}
+
+}  // namespace
+}  // namespace vorn::skerra::support

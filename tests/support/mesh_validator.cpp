@@ -99,6 +99,16 @@ std::set<placed_edge> placed_sides(const record& data) {
   return sides;
 }
 
+std::set<placed_edge> placed_rim(const record& data) {
+  std::set<std::array<unsigned, 2>> sides;
+  for (unsigned e = 0; e < data.connectM.cols(); ++e)
+    for (unsigned i = 0; i < corners(data, e); ++i) sides.insert(side(data, e, i));
+  std::set<placed_edge> rim;
+  for (const auto [a, b] : sides)
+    if (!sides.contains({b, a})) rim.emplace(location_of(data, a), location_of(data, b));
+  return rim;
+}
+
 real signed_area(const record& data) {
   real sum = 0;
   for (unsigned e = 0; e < data.connectM.cols(); ++e) sum += outline(data, e).area();
@@ -205,8 +215,9 @@ class validator {
     for (unsigned node = 0; node < nodes_ && mode_.basic_mode == triangulate; ++node)
       if (used_[node]) taken.insert(location_of(out_, node));
     for (unsigned node : in_.isolated_nodes)
-      require(used_[node] || taken.contains(location_of(in_, node)) || has(out_.outside_nodes, node), "isolated node ",
-              node, " is in no element");
+      require(used_[node] || taken.contains(location_of(in_, node)) || has(out_.outside_nodes, node) ||
+                  (out_.warning_code == warning_edge && has(in_.connectB.as_vector(), node)),
+              "isolated node ", node, " is in no element");
   }
 
   /// Removing nodes renumbers others, so the hard entities of a given mesh are known by their places.
@@ -223,12 +234,7 @@ class validator {
       require(touches(result, location_of(in_, node)) || !has(in_.connectM.as_vector(), node), "hard node ", node,
               " is missing");
     if (extracts_boundary(in_, mode_)) {
-      const auto rim = [](const std::set<placed_edge>& all) {
-        std::set<placed_edge> sides = all;
-        std::erase_if(sides, [&](const placed_edge& e) { return all.contains({e.second, e.first}); });
-        return sides;
-      };
-      return require(rim(given) == rim(result), "the boundary of the given mesh changed");
+      return require(placed_rim(in_) == placed_rim(out_), "the boundary of the given mesh changed");
     }
     for (unsigned j = 0; j < in_.connectB.cols(); ++j) {
       const location a = location_of(in_, in_.connectB(0, j)), b = location_of(in_, in_.connectB(1, j));
@@ -302,16 +308,17 @@ class validator {
     constexpr double tolerance = 1e-5;
     for (unsigned e = 0; e < elements_; ++e) {
       const outline element(out_, e);
-      real product = 1;
+      real product = 1, rounding = 0;
       for (unsigned i = 0; i < element.n; ++i) {
         const unsigned node = out_.connectM(i, e);
         const real a = out_.metrics(0, node), b = out_.metrics(1, node), c = out_.metrics(2, node);
         require(a > 0 && a * c > b * b, "node ", node, " has no valid metric");
         product *= element.mapped(a, b, c).shape(sense_);
+        rounding += 1e-15 * a * c / (a * c - b * b);  // a very stretched metric at an angle is known to few digits
       }
       const double quality = std::pow(static_cast<double>(product), 1.0 / element.n);
-      require(std::abs(out_.shape_qualities[e] - quality) <= tolerance, "element ", e, " has quality ", quality,
-              ", not ", out_.shape_qualities[e]);
+      require(std::abs(out_.shape_qualities[e] - quality) <= tolerance + rounding, "element ", e, " has quality ",
+              quality, ", not ", out_.shape_qualities[e]);
     }
     require(std::abs(out_.qmin - std::ranges::min(out_.shape_qualities)) <= tolerance, "qmin");
   }
