@@ -79,6 +79,8 @@ class decoder {
     const placement place = choose_placement();
     if (job_.mode.basic_mode == 1)
       add_given_mesh();
+    else if (choose_.one_in(16))
+      add_ribbon();
     else
       add_contour({0, 0}, 1, choose_.one_in(8));
     if (job_.mode.basic_mode == 2) isolated_.push_back(add_node(any_place()));
@@ -186,6 +188,15 @@ class decoder {
     return static_cast<unsigned>(nodes_.size() - 1);
   }
 
+  void add_loop(const loop& points) {
+    const auto first = static_cast<unsigned>(nodes_.size());
+    for (const xy p : points) {
+      const unsigned node = add_node(p);
+      edges_.push_back({node, node + 1});
+    }
+    edges_.back()[1] = first;
+  }
+
   /// A square, or a polygon that is star-shaped unless it winds twice, with its sides divided.
   void add_contour(xy centre, double radius, bool clockwise) {
     loop corners{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -201,18 +212,32 @@ class decoder {
 
     const unsigned usual_steps = choose_.among({2, 2, 4, 4, 1, 3, 6, 2});
     const bool uneven = choose_.one_in(4);
-    const auto first = static_cast<unsigned>(nodes_.size());
+    loop points;
     for (std::size_t i = 0; i < corners.size(); ++i) {
       const xy a = corners[i], b = corners[(i + 1) % corners.size()];
       const unsigned steps = uneven ? 1 + choose_.below(6) : usual_steps;
       for (unsigned k = 0; k < steps; ++k) {
         const double t = 1.0 * k / steps;
-        const unsigned node =
-            add_node({centre.x + radius * std::lerp(a.x, b.x, t), centre.y + radius * std::lerp(a.y, b.y, t)});
-        edges_.push_back({node, node + 1});
+        points.push_back({centre.x + radius * std::lerp(a.x, b.x, t), centre.y + radius * std::lerp(a.y, b.y, t)});
       }
     }
-    edges_.back()[1] = first;
+    add_loop(points);
+  }
+
+  /// A four-sided arc that bends gently enough for a grid, and may curl round onto itself.
+  void add_ribbon() {
+    const unsigned along = 2 + 2 * choose_.below(42), across = choose_.among({2, 1, 4});
+    const double width = choose_.among({0.1, 0.25, 0.5}), drift = choose_.among({0.0, 0.05, 0.3});
+    const auto at = [&](unsigned i, unsigned j) {
+      const double angle = 0.085 * i, radius = 1 - width * j / across - drift * angle / (2 * pi);
+      return xy{radius * std::cos(angle), radius * std::sin(angle)};
+    };
+    loop points;
+    for (unsigned i = 0; i < along; ++i) points.push_back(at(i, 0));
+    for (unsigned j = 0; j < across; ++j) points.push_back(at(along, j));
+    for (unsigned i = along; i > 0; --i) points.push_back(at(i, across));
+    for (unsigned j = across; j > 0; --j) points.push_back(at(0, j));
+    add_loop(points);
   }
 
   /// The cells of a grid of new nodes, counter-clockwise.

@@ -2,10 +2,13 @@
 //
 // To look into a finding, name its file as the argument and set SKERRA_FUZZ_SAVE to a file name: the job is saved
 // there before it runs, and the settings and the report are printed.
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "job_decoder.h"
 #include "support/mesh_validator.h"
@@ -40,6 +43,31 @@ void print_settings(const decoded_job& job) {
 #undef SHOW
 }
 
+/// The validator only looks at elements that touch. For meshes this small, all pairs of rim edges can be tried.
+bool overlaps_itself(const mesher::data_type& mesh) {
+  std::vector<std::array<unsigned, 2>> rim;
+  for (unsigned e = 0; e < mesh.n_elements; ++e)
+    for (unsigned i = 0, n = e < mesh.n_quads ? 4 : 3; i < n; ++i)
+      if (const unsigned first = n == 4 ? i : i + 1; mesh.neighbors(i, e) == UINT_MAX)
+        rim.push_back({mesh.connectM(first % n, e), mesh.connectM((first + 1) % n, e)});
+
+  const auto separates = [&](std::array<unsigned, 2> line, std::array<unsigned, 2> ends) {
+    const auto reach = [&](unsigned axis, unsigned node) {
+      return static_cast<long double>(mesh.pos(axis, node)) - mesh.pos(axis, line[0]);
+    };
+    const auto left = [&](unsigned node) {
+      return reach(0, line[1]) * reach(1, node) - reach(1, line[1]) * reach(0, node);
+    };
+    const long double a = left(ends[0]), b = left(ends[1]);
+    return a * b < 0 && std::min(std::abs(a), std::abs(b)) > 1e-6 * std::abs(a - b) &&
+           std::abs(a - b) > 1e-9 * (reach(0, line[1]) * reach(0, line[1]) + reach(1, line[1]) * reach(1, line[1]));
+  };
+  for (std::size_t j = 0; j < rim.size(); ++j)
+    for (std::size_t k = 0; k < j; ++k)
+      if (separates(rim[j], rim[k]) && separates(rim[k], rim[j])) return true;
+  return false;
+}
+
 std::string fault_of_run(decoded_job job) {
   static const char* const file = std::getenv("SKERRA_FUZZ_SAVE");
   if (file && job.data.save(file, 16)) print_settings(job);
@@ -58,7 +86,8 @@ std::string fault_of_run(decoded_job job) {
   // A triangulation owes no word about nodes that all but coincide, or that only flat triangles would reach.
   if (job.mode.basic_mode == 2) result.outside_nodes = result.isolated_nodes;
   const std::string fault = support::outcome_fault(job.data, job.mode, result);
-  // Nor can it keep the circles empty among slivers. That is the validator's last check.
+  if (fault.empty() && job.mode.basic_mode == 0 && overlaps_itself(result)) return "the mesh overlaps itself";
+  // Among slivers a triangulation cannot keep its circles empty. That is the validator's last check.
   return fault.ends_with("is not Delaunay") && result.qmin < 1e-3 ? "" : fault;
 }
 

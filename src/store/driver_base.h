@@ -134,6 +134,8 @@ class driver_base {
     }
     handler.end_phase(regularization_phase);
     data.optim_time = timer.seconds();
+    if (!handler.failed() && repeats_an_edge())
+      handler.stopped() ? mesh.discard_elements() : handler.fail(texts.non_conformal_mesh);
     if (handler.failed()) mesh.discard_elements();
     judge_quality(texts.degenerate_given, texts.poor_given);
   }
@@ -281,6 +283,13 @@ class driver_base {
     for (unsigned node = 0; node < mesh.node_count(); ++node)
       if ((mesh.collect_ball(node, ball) ? ball.size() : in_open_fans[node]) != valences[node]) return false;
     return true;
+  }
+
+  /// Where a given mesh overlaps itself, a change may join two nodes that are already joined elsewhere.
+  bool repeats_an_edge() {
+    mesh.compact_elements();
+    std::vector<element> links;
+    return !build_neighbors(mesh.connect, mesh.node_count(), links) || links != mesh.neighbors;
   }
 
   /// The elements of colour 0 in a given mesh are left alone, but they are part of the result like any other.

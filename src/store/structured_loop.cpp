@@ -4,6 +4,8 @@
 #include <numbers>
 #include <set>
 
+#include "kernel/geometry/segments.h"
+
 namespace vorn::skerra {
 namespace {
 
@@ -127,6 +129,29 @@ unsigned find_corners(std::span<const point> coords, std::vector<unsigned>& loop
   return matching ? side_count : 0;
 }
 
+/// A ribbon that curls round onto itself has four corners too, and a grid in which no element folds.
+bool crosses_itself(std::span<const point> coords, std::span<const unsigned> loop) {
+  // Only edges whose shadows on a line overlap are compared. It is slanted so that no usual side has a point for one.
+  constexpr point line{1, 0.618};
+  const auto shadow_of = [&](point p) { return dot(p - coords[loop[0]], line); };
+  std::vector<segment> edges;
+  for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+    segment& e = edges.emplace_back(segment{coords[loop[i]], coords[loop[i + 1]]});
+    if (!std::isfinite(shadow_of(e.start) - shadow_of(e.end))) return true;
+    if (shadow_of(e.end) < shadow_of(e.start)) std::swap(e.start, e.end);
+  }
+  std::ranges::sort(edges, {}, [&](const segment& e) { return shadow_of(e.start); });
+
+  const auto is_inner = [](double t) { return negligible < t && t < 1 - negligible; };
+  for (auto e = edges.begin(); e != edges.end(); ++e)
+    for (auto other = e + 1; other != edges.end() && shadow_of(other->start) < shadow_of(e->end); ++other) {
+      if (other->start == e->start || other->end == e->end) continue;
+      const segment_crossing crossing = intersect_segments(*e, *other);
+      if (crossing.meet() && (is_inner(crossing.t) || is_inner(crossing.u))) return true;
+    }
+  return false;
+}
+
 void halve_chain(std::span<const unsigned> chain, coarse_boundary& coarse) {
   for (std::size_t i = 0; i + 2 < chain.size(); i += 2) {
     coarse.edges.push_back({chain[i], chain[i + 2]});
@@ -218,7 +243,9 @@ class chain_halver {
 structured_loop::structured_loop(std::span<const point> coords, const hard_entity_set& hard_entities)
     : hard_entities_(hard_entities),
       loop_(chain_loop(edge_map(hard_entities))),
-      side_count_(find_corners(coords, loop_)) {}
+      side_count_(find_corners(coords, loop_)) {
+  if (side_count_ != 0 && crosses_itself(coords, loop_)) side_count_ = 0;
+}
 
 std::optional<fennix2d::four_sided_loop> structured_loop::four_corners() const {
   // A grid has no place for a hard node beside the loop, nor for one that the loop visits twice.

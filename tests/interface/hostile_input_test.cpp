@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "support/domains.h"
 #include "support/mesh_validator.h"
@@ -62,18 +64,49 @@ TEST(HostileInput, ElementsOfColorZeroAreJudgedLikeTheOthers) {
   EXPECT_EQ(judged_run(given, {.basic_mode = 1}).error_code, error_degenerated_element);
 }
 
+TEST(HostileInput, ARibbonThatCurlsOntoItselfGetsNoGrid) {
+  const auto ribbon = [](unsigned steps) {
+    loop points(2 * steps + 2);
+    for (unsigned k = 0; k <= steps; ++k) {
+      points[k] = {std::cos(0.08 * k), std::sin(0.08 * k)};
+      points[2 * steps + 1 - k] = {0.9 * points[k].x, 0.9 * points[k].y};
+    }
+    return bounded_by({points});
+  };
+  EXPECT_EQ(judged_run(ribbon(77), {}).n_quads, 77u);
+  EXPECT_EQ(judged_run(ribbon(83), {}).error_code, error_edge);
+}
+
+TEST(HostileInput, AGivenMeshThatOverlapsItselfComesBackWithoutARepeatedEdge) {
+  // The better diagonal of the poor quadrilateral is also a side of the triangle that lies on it.
+  job given;
+  for (const xy p : {xy{0, 0}, {1, -2}, {2, 0}, {1, -0.1}, {3, 1}}) add_node(given, p);
+  given.connectM = dense2D<unsigned>(4, 2);
+  std::ranges::copy(std::array{0u, 1u, 2u, 3u, 3u, 1u, 4u, UINT_MAX}, given.connectM.data());
+  EXPECT_EQ(judged_run(given, {.basic_mode = 1, .all_quad_flag = false, .refine_flag = false}).error_code, error_data);
+}
+
 TEST(HostileInput, ProgressGoesOnAfterASubdomainHasFailed) {
-  std::vector<double> progress;
-  const auto record = [](void* values, double value) {
-    static_cast<std::vector<double>*>(values)->push_back(value +
-                                                         1e-12 * static_cast<std::vector<double>*>(values)->size());
+  job given = bounded_by({{{0.658, 0},
+                           {0, 0.258},
+                           {-0.069, 0.215},
+                           {-0.139, 0.172},
+                           {-0.208, 0.129},
+                           {-0.278, 0.086},
+                           {-0.347, 0.043},
+                           {-0.416, 0},
+                           {-0.278, -0.038},
+                           {-0.139, -0.076},
+                           {0, -0.114},
+                           {0.329, -0.057}}});
+  set_metrics(given, [](xy p) { return p.x == -0.208 ? tensor{1.3, -4.33, 22.5} : tensor{0, 0, 0}; });
+  double reached = 0;
+  const auto watch = [](void* last, double progress) {
+    EXPECT_GE(progress, std::exchange(*static_cast<double*>(last), progress) - 1e-12);
     return false;
   };
-  // The limit holds for the hard nodes of the first pass, but not for the coarse run.
-  const job result = judged_run(
-      disc(12), {.by_subdomain_flag = true, .nodes_limit = 12, .interrupt_fn = record, .user_pointer = &progress});
-  ASSERT_TRUE(result.error_raised());
-  EXPECT_TRUE(std::ranges::is_sorted(progress));
+  const settings mode{.by_subdomain_flag = true, .optim_level = 0, .interrupt_fn = watch, .user_pointer = &reached};
+  EXPECT_EQ(judged_run(given, mode).error_code, error_irregular_boundary);
 }
 
 }  // namespace
