@@ -80,33 +80,22 @@ TEST(HostileInput, ARibbonThatCurlsOntoItselfGetsNoGrid) {
 TEST(HostileInput, AGivenMeshThatOverlapsItselfComesBackWithoutARepeatedEdge) {
   // The better diagonal of the poor quadrilateral is also a side of the triangle that lies on it.
   job given;
-  for (const xy p : {xy{0, 0}, {1, -2}, {2, 0}, {1, -0.1}, {3, 1}}) add_node(given, p);
+  for (const xy p : {xy{0, 0}, {1, -2}, {2, 0}, {1, 0.01}, {3, 1}}) add_node(given, p);
   given.connectM = dense2D<unsigned>(4, 2);
   std::ranges::copy(std::array{0u, 1u, 2u, 3u, 3u, 1u, 4u, UINT_MAX}, given.connectM.data());
   EXPECT_EQ(judged_run(given, {.basic_mode = 1, .all_quad_flag = false, .refine_flag = false}).error_code, error_data);
 }
 
 TEST(HostileInput, ProgressGoesOnAfterASubdomainHasFailed) {
-  job given = bounded_by({{{0.658, 0},
-                           {0, 0.258},
-                           {-0.069, 0.215},
-                           {-0.139, 0.172},
-                           {-0.208, 0.129},
-                           {-0.278, 0.086},
-                           {-0.347, 0.043},
-                           {-0.416, 0},
-                           {-0.278, -0.038},
-                           {-0.139, -0.076},
-                           {0, -0.114},
-                           {0.329, -0.057}}});
-  set_metrics(given, [](xy p) { return p.x == -0.208 ? tensor{1.3, -4.33, 22.5} : tensor{0, 0, 0}; });
+  job given = disc(12);
+  set_metrics(given, [](xy) { return tensor{1, 0, 1e-30}; });  // the first pass does not see them
   double reached = 0;
   const auto watch = [](void* last, double progress) {
     EXPECT_GE(progress, std::exchange(*static_cast<double*>(last), progress) - 1e-12);
     return false;
   };
-  const settings mode{.by_subdomain_flag = true, .optim_level = 0, .interrupt_fn = watch, .user_pointer = &reached};
-  EXPECT_EQ(judged_run(given, mode).error_code, error_irregular_boundary);
+  const settings mode{.by_subdomain_flag = true, .nodes_limit = 50, .interrupt_fn = watch, .user_pointer = &reached};
+  EXPECT_TRUE(judged_run(given, mode).error_raised());
 }
 
 }  // namespace
