@@ -25,6 +25,7 @@ data_type first_pass(operating_mode_type mode, const data_type& data) {
 
 /// For each subdomain its outline, with it on the left, and then the host's edges that lie inside it.
 std::vector<std::vector<edge>> get_mesh_boundaries(const data_type& first) {
+  if (first.n_elements == 0) return {};
   std::vector<std::vector<edge>> boundaries(first.n_subdomains);
   const auto elements = columns_of<mixed_element>(first.connectM);
   edge_hash_table<unsigned> inner_colors;

@@ -34,8 +34,8 @@ data_type work_out(mesher::operating_mode_type mode, const data_type& data) {
   result.shallow_copy(data);
   const working_scale scale(data, mode.basic_mode);
   scale.apply(mode, result);
-  if (scale.underflows()) {
-    raise_error(result, diagnostic::flat_enclosing_box);
+  if (scale.fault() != nullptr) {
+    raise_error(result, *scale.fault());
     write_no_mesh(result);
   } else if (may_mesh_by_subdomain(mode, result) && mesh_subdomain_by_subdomain(mode, result)) {
     result.mesh_time = timer.seconds() - result.optim_time;

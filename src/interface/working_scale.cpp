@@ -36,7 +36,7 @@ double extent_of(const mesher::data_type& data, unsigned basic_mode) {
   };
   if (basic_mode == regularize_mode) {
     take_in(data.connectM.as_vector());
-  } else {
+  } else if (basic_mode == triangulate_mode || (basic_mode == generate_mode && !data.connectB.empty())) {
     take_in(data.connectB.as_vector());
     take_in(data.isolated_nodes);
   }
@@ -47,13 +47,17 @@ double extent_of(const mesher::data_type& data, unsigned basic_mode) {
 
 working_scale::working_scale(const mesher::data_type& given, unsigned basic_mode)
     : given_(given), uses_metrics_(basic_mode != triangulate_mode) {
-  const double extent = basic_mode <= triangulate_mode ? extent_of(given, basic_mode) : 0;
-  if (!(extent > 0 && extent < std::ldexp(1, widest_extent))) return;  // the meshers say what is wrong with it
-  extent_ = std::ilogb(extent);
-  if (std::abs(extent_) > widest_ordinary_extent) unit_ = extent_;
+  const double extent = extent_of(given, basic_mode);
+  if (!(extent > 0)) return;
+  if (!(extent < DBL_MAX)) {
+    fault_ = &diagnostic::coordinates_not_finite;
+  } else if (std::abs(std::ilogb(extent)) >= widest_extent) {
+    fault_ = &diagnostic::flat_enclosing_box;
+  } else {
+    extent_ = std::ilogb(extent);
+    if (std::abs(extent_) > widest_ordinary_extent) unit_ = extent_;
+  }
 }
-
-bool working_scale::underflows() const { return extent_ < -widest_extent; }
 
 metric working_scale::working_metric(metric m) const {
   if (!has_positive_diagonal(m)) return {};

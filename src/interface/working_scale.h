@@ -5,6 +5,7 @@
 #include <vorn/skerra/mesher.h>
 
 #include "kernel/metric/metric.h"
+#include "kernel/report/diagnostics.h"
 
 namespace vorn::skerra {
 
@@ -13,8 +14,8 @@ class working_scale {
   /// The job has passed its checks, and outlives this object.
   working_scale(const mesher::data_type& given, unsigned basic_mode);
 
-  /// Whether the domain is too small for its area to be a number.
-  bool underflows() const;
+  /// Null unless the domain is too small or too large for its area to be a number.
+  const diagnostic_text* fault() const { return fault_; }
 
   /// Also draws in those metrics that are absurdly far from the size of the domain, or absurdly stretched. The record
   /// is a shallow copy of the job, and gets fresh arrays where they change.
@@ -28,6 +29,7 @@ class working_scale {
 
   const mesher::data_type& given_;
   const bool uses_metrics_;
+  const diagnostic_text* fault_ = nullptr;
   int extent_ = 0;  // of the domain, as a power of two
   int unit_ = 0;    // likewise
 };

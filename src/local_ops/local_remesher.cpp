@@ -16,6 +16,11 @@ constexpr local_op_rules::kind_set set_of(std::initializer_list<local_op_kind> k
 /// These two can undo each other for ever.
 constexpr bool remeshes_polygon(local_op_kind kind) { return kind == remesh_pentagon || kind == remesh_hexagon; }
 
+constexpr int nodes_added_by(local_op_kind kind) {
+  if (kind == insert_node_Q4_4T3 || kind == split_hexagon_3Q4 || kind == split_Q4_pair_edge) return 1;
+  return kind == merge_T3_pair || remeshes_polygon(kind) ? 0 : -1;
+}
+
 }  // namespace
 
 local_op_rules::kind_set local_op_rules::kinds_within(bool insertion, bool removal, bool recombination) {
@@ -42,8 +47,10 @@ local_op_totals local_remesher_q4::run(const message_handler& handler) {
       return next == nullptr || removes_target_node(next->kind) || stamps_[next->target] > next->stamp ? no_id
                                                                                                        : next->target;
     });
+    if (rules_.node_budget == 0 && nodes_added_by(op.kind) > 0) continue;
     const std::span<const unsigned> fresh = apply(op);
     if (fresh.empty()) continue;
+    if (rules_.node_budget != UINT_MAX) rules_.node_budget -= nodes_added_by(op.kind);
     totals.best_gain = std::max(totals.best_gain, double{gain});
     ++totals.counts[op.kind];
     if (!only_merges) gather_around(fresh);

@@ -16,7 +16,8 @@ struct local_op_rules {
 
   kind_set enabled;
   acceptance accept;
-  bool all_quad = false;  ///< a hexagon may only become two quadrilaterals
+  bool all_quad = false;            ///< a hexagon may only become two quadrilaterals
+  unsigned node_budget = UINT_MAX;  ///< how many more nodes the mesh may end with; `UINT_MAX` for any number
 
   /// The kinds that need no more than what is allowed.
   static kind_set kinds_within(bool insertion, bool removal, bool recombination);
@@ -45,6 +46,9 @@ class local_remesher_q4 {
 
   /// Returns the new elements, or nothing, with the mesh untouched, if the candidate is out of date.
   std::span<const unsigned> apply(const local_op_candidate& op);
+
+  /// What is left of that of the rules.
+  unsigned node_budget() const { return rules_.node_budget; }
 
  private:
   /// For each side, the element that it could be given up for; and how many of these are triangles and quadrilaterals.

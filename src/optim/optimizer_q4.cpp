@@ -45,8 +45,11 @@ void optimizer_q4::end_pass() {
 double optimizer_q4::run_local_operations() {
   if (handler.interrupted()) return 1;
   const local_op_rules rules{local_op_rules::kinds_within(insertion, settings.removal, settings.topology),
-                             usual_acceptance(), policy_.all_quad};
-  return local_remesher_q4(mesh, context.scoring, context.fixed, rules).run(handler).best_gain;
+                             usual_acceptance(), policy_.all_quad, budget};
+  local_remesher_q4 remesher(mesh, context.scoring, context.fixed, rules);
+  const double gain = remesher.run(handler).best_gain;
+  if (insertion) budget = remesher.node_budget();
+  return gain;
 }
 
 /// A triangle is worth losing even at an edge of the right length, and whatever the flags say.

@@ -126,9 +126,7 @@ class driver_base {
     const stopwatch timer;
     if (!handler.failed()) {
       handler.display(announcement::regularize_mesh);
-      mesh.update_qualities();
-      for (unsigned e = 0; e < mesh.element_count(); ++e)
-        if (mesh.colors[e] == outside_color) mesh.qualities[e] = mesh.element_quality(mesh.connect[e]);
+      measure_result();
       data.qmin_in = worst_quality();
       regularize();
     }
@@ -188,6 +186,7 @@ class driver_base {
   void judge_quality(const diagnostic_text& degenerate, const diagnostic_text& poor) {
     constexpr double poor_quality = 0.01;
     if (handler.failed() || mesh.connect.empty()) return;
+    if (replace_lost_metrics()) measure_result();
     data.qmin = worst_quality();
     if (data.qmin >= negligible) {
       if (data.qmin < poor_quality) handler.warn(poor);
@@ -293,12 +292,36 @@ class driver_base {
   }
 
   /// The elements of colour 0 in a given mesh are left alone, but they are part of the result like any other.
-  double worst_quality() const {
-    if (mode.basic_mode != regularize_mode) return mesh.min_quality();
-    double least = 1;
+  bool is_in_result(unsigned e) const {
+    return mesh.is_live(e) || (mode.basic_mode == regularize_mode && mesh.colors[e] == outside_color);
+  }
+
+  void measure_result() {
     for (unsigned e = 0; e < mesh.element_count(); ++e)
-      if (mesh.colors[e] != dead_color) least = std::min(least, mesh.qualities[e]);
-    return least;
+      if (is_in_result(e)) mesh.qualities[e] = mesh.element_quality(mesh.connect[e]);
+  }
+
+  /// 0 without elements.
+  double worst_quality() const {
+    double least = DBL_MAX;
+    for (unsigned e = 0; e < mesh.element_count(); ++e)
+      if (is_in_result(e)) least = std::min(least, mesh.qualities[e]);
+    return least == DBL_MAX ? 0 : least;
+  }
+
+  /// Between extreme metrics, interpolation can lose its result to rounding. Such a node gets the size of one of its
+  /// edges. True if there was any.
+  bool replace_lost_metrics() {
+    const auto is_lost = [](const metric& m) { return !(m.m11 > 0 && m.determinant() > DBL_EPSILON * m.m11 * m.m22); };
+    bool any = false;
+    for (unsigned node = 0; node < mesh.node_count(); ++node) {
+      const unsigned e = mesh.ancestors[node];
+      if (!is_lost(mesh.metrics[node]) || e == no_id || !is_in_result(e)) continue;
+      const unsigned next = corner(mesh.connect[e], slot_of(mesh.connect[e], node) + 1);
+      mesh.metrics[node] = metric::isotropic(norm(mesh.coords[next] - mesh.coords[node]));
+      any = true;
+    }
+    return any;
   }
 
   void init_metrics_from_mesh() {

@@ -59,7 +59,8 @@ std::vector<unsigned> chain_loop(edge_map edges) {
         ++ways_on;
         next = e.nodes.to;
       }
-    if (ways_on != 1) break;
+    if (ways_on > 1) return {};
+    if (ways_on == 0) break;
     loop.push_back(next);
   }
   return edges.first() == nullptr && loop.front() == loop.back() ? loop : std::vector<unsigned>{};

@@ -40,7 +40,8 @@ TEST(HostileInput, TheUnitOfLengthDoesNotMatter) {
       EXPECT_EQ(result.n_elements, ordinary.n_elements);
       EXPECT_NEAR(result.qmin, ordinary.qmin, 1e-6);
     }
-    EXPECT_EQ(judged_run(scaled(given, -530), {.basic_mode = basic_mode}).error_code, error_data);
+    for (const int exponent : {-530, 530})
+      EXPECT_EQ(judged_run(scaled(given, exponent), {.basic_mode = basic_mode}).error_code, error_data);
   }
 }
 
@@ -52,6 +53,40 @@ TEST(HostileInput, AbsurdMetricsNeitherHangARunNorSpoilItsMesh) {
     set_metrics(given, [&](xy p) { return p.x > 0 ? m : tensor{0, 0, 0}; });
     judged_run(given, {.all_quad_flag = false, .boundary_background_flag = true, .nodes_limit = 100});
   }
+}
+
+TEST(HostileInput, EveryNodeEndsWithAMetric) {
+  job given = square(6);
+  set_metrics(given, [](xy p) { return p.x == 1 && p.y == 0 ? tensor{1e300, 0, 1e13} : tensor{4171, 1142, 361}; });
+  EXPECT_EQ(judged_run(given, {}).n_quads, 36u);
+}
+
+TEST(HostileInput, ALoopWithLooseEdgesAtOneNodeIsNoSingleLoop) {
+  for (unsigned node = 0; node < 8; ++node) {
+    job given = square(2);
+    for (const xy end : {xy{0.4, 0.55}, xy{0.62, 0.47}}) add_edge(given, node, add_node(given, end));
+    judged_run(given, {});
+  }
+}
+
+TEST(HostileInput, AnInterruptedFirstPassHasNoSubdomains) {
+  job given = square(2);
+  add_edge(given, 0, 0);
+  const settings mode{.by_subdomain_flag = true, .interrupt_fn = [](void*, double) { return true; }};
+  EXPECT_EQ(judged_run(given, mode).warning_code, warning_interruption);
+}
+
+TEST(HostileInput, RegularisationKeepsToTheNodesLimit) {
+  job given = quad_grid(4, 0.2);
+  set_metrics(given, [](xy p) { return metric_of(0.01, 0.3, 3 * p.x + p.y); });
+  for (const unsigned limit : {26, 30, 40})
+    EXPECT_LE(judged_run(given, {.basic_mode = 1,
+                                 .all_quad_flag = false,
+                                 .node_removal_flag = false,
+                                 .nodes_limit = limit,
+                                 .optim_level = 10})
+                  .n_nodes,
+              limit);
 }
 
 TEST(HostileInput, ElementsOfColorZeroAreJudgedLikeTheOthers) {

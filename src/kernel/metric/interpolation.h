@@ -16,14 +16,14 @@ namespace vorn::skerra {
 /// ratios. So no eigenvector is needed, nothing cancels as M1 approaches M0, and isotropic metrics stay exactly so.
 class metric_blend {
  public:
-  /// None unless both are metrics.
+  /// None unless both are metrics, and near enough to each other for the fifth power of a size ratio to be a number.
   static std::optional<metric_blend> between(const metric& m0, const metric& m1) {
     const double det0 = m0.determinant(), det1 = m1.determinant();
     if (!(m0.m11 > 0 && m1.m11 > 0 && det0 > 0 && det1 > 0)) return std::nullopt;
     const double product = std::sqrt(det1 / det0);
     const double sum_of_squares = (m0.m22 * m1.m11 - 2 * m0.m12 * m1.m12 + m0.m11 * m1.m22) / det0;
     const double sum = std::sqrt(sum_of_squares + 2 * product);
-    if (!(product > 0 && sum < DBL_MAX)) return std::nullopt;
+    if (!(product > 1e-120 && sum < 1e60)) return std::nullopt;
     return metric_blend(m0, m1, sum, product);
   }
 
