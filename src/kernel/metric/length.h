@@ -25,7 +25,7 @@ inline lanes log_mean(lanes ratio) {
 inline lanes blended_lengths(lanes at_start, lanes at_end) {
   const lanes low = min_of(at_end, at_start), high = max_of(at_start, at_end);
   const lanes lengths = sqrt_of(high) / log_mean(sqrt_of(high / low));
-  return (low > 0) & (lengths > 0) ? lengths : lanes{};
+  return ((low > 0) & (lengths > 0)) ? lengths : lanes{};
 }
 
 /// The length of `v` when its metric passes from `m0` to `m1`.
