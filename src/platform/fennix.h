@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kernel/metric/metric.h"
-#include "kernel/random/mersenne_twister.h"
 #include "kernel/search/kd_tree.h"
 
 namespace vorn::fennix {
@@ -22,13 +21,12 @@ void edge_qualities(std::span<const skerra::point> coords, const std::vector<ske
 /// Finds the closest of a set of nodes.
 class node_detector {
  public:
-  node_detector(std::span<const skerra::point> coords, std::vector<unsigned> nodes) : coords_(coords) {
-    skerra::mersenne_twister().shuffle(nodes);
-    for (const unsigned node : nodes) tree_.insert(node, coords[node]);
+  node_detector(std::span<const skerra::point> coords, std::span<const unsigned> nodes) : coords_(coords) {
+    tree_.assign(nodes, [&](unsigned node) { return coords[node]; });
   }
 
   /// `no_id` only if the set is empty.
-  unsigned find_closest(unsigned node) { return tree_.find_closest(coords_[node]); }
+  unsigned find_closest(unsigned node) const { return tree_.find_closest(coords_[node]); }
 
  private:
   std::span<const skerra::point> coords_;

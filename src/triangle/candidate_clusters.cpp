@@ -11,16 +11,14 @@ constexpr double cluster_reach = sqrt_half;
 
 }  // namespace
 
-void candidate_clusters::cluster_candidates(std::vector<field_site>& candidates, mersenne_twister& rng) {
+void candidate_clusters::cluster_candidates(std::vector<field_site>& candidates) {
   constexpr double tight_weight = 0.85;  // per member; those of a looser cluster may join others too
   std::swap(proposals_, candidates);
   candidates.clear();
   absorbed_.assign(proposals_.size(), false);
   ids_.resize(proposals_.size());
   std::iota(ids_.begin(), ids_.end(), 0U);
-  rng.shuffle(ids_);
-  tree_.clear();
-  for (const unsigned i : ids_) tree_.insert(i, proposals_[i].position);
+  tree_.assign(ids_, [&](unsigned i) { return proposals_[i].position; });
 
   for (unsigned i = 0; i < proposals_.size(); ++i) {
     if (absorbed_[i]) continue;

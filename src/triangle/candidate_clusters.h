@@ -13,7 +13,7 @@ class candidate_clusters {
  public:
   explicit candidate_clusters(metric_field_locator& field) : field_(field) {}
 
-  void cluster_candidates(std::vector<field_site>& candidates, mersenne_twister& rng);
+  void cluster_candidates(std::vector<field_site>& candidates);
 
  private:
   struct cluster {

@@ -55,7 +55,7 @@ void delaunay_t3::interpolate_missing_metrics(std::vector<unsigned> missing) {
 
   std::erase_if(missing, has_metric);
   if (missing.empty()) return;
-  fennix::node_detector detector(mesh.coords, std::move(around));
+  const fennix::node_detector detector(mesh.coords, around);
   for (const unsigned node : missing) mesh.metrics[node] = mesh.metrics[detector.find_closest(node)];
 }
 

@@ -58,7 +58,7 @@ void refiner_t3::generate_front_nodes() {
         candidates_.push_back(candidate);
     }
   }
-  clusters_.cluster_candidates(candidates_, rng_);
+  clusters_.cluster_candidates(candidates_);
 }
 
 /// The longest first.

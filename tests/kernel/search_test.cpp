@@ -88,7 +88,7 @@ TEST(KdTree, AgreesWithAScan) {
   const std::vector<unsigned> all = identity_map(points.size());
   kd_tree tree;
   EXPECT_EQ(tree.find_closest({}), no_id);
-  for (const unsigned node : all) tree.insert(node, points[node]);
+  tree.assign(all, [&](unsigned node) { return points[node]; });
   for (int trial = 0; trial < 500; ++trial) {
     const box query = some_box(random, points);
     std::vector<unsigned> found, expected;

@@ -6,6 +6,7 @@ namespace vorn::skerra {
 template <class... Values>
 void prefetch(const Values&... values) {
   (__builtin_prefetch(&values), ...);
+  asm volatile("");  // without an effect of its own, GCC drops every call of a function that only prefetches
 }
 
 }  // namespace vorn::skerra

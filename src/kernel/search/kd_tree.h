@@ -1,7 +1,6 @@
-// A 2-d tree for queries on a set of points that is built once. It is as balanced as its insertion order is random.
+// A 2-d tree for queries on a set of points that does not change.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -13,72 +12,42 @@ namespace vorn::skerra {
 
 class kd_tree {
  public:
-  void clear() { nodes_.clear(); }
-
-  void insert(unsigned id, point p) {
-    const auto added = static_cast<unsigned>(nodes_.size());
-    nodes_.push_back({{p.x, p.y}, id, {no_id, no_id}});
-    const std::array position{p.x, p.y};
-    for (unsigned index = 0, axis = 0; index != added; axis ^= 1) {
-      unsigned& child = nodes_[index].children[position[axis] >= nodes_[index].position[axis] ? 1 : 0];
-      if (child == no_id) child = added;
-      index = child;
-    }
+  /// Makes the tree hold the points `position(id)`, and nothing else.
+  template <class Ids, class Position>
+  void assign(const Ids& ids, Position position) {
+    entries_.clear();
+    for (const unsigned id : ids) entries_.push_back({{position(id).x, position(id).y}, id});
+    nodes_.assign(1, {0, static_cast<unsigned>(entries_.size())});
+    for (std::size_t k = 0; k < nodes_.size(); ++k) split(k);
   }
 
   /// Appends the ids of the points in the closed box.
-  void find_in_box(const box& query, std::vector<unsigned>& found) {
-    const std::array low{query.min.x, query.min.y}, high{query.max.x, query.max.y};
-    if (!nodes_.empty()) pending_.push_back({0, 0});
-    while (!pending_.empty()) {
-      const subtree next = pending_.back();
-      pending_.pop_back();
-      for (unsigned index = next.index, axis = next.axis; index != no_id; axis ^= 1) {
-        const node& here = nodes_[index];
-        const bool left = here.position[axis] >= low[axis], right = here.position[axis] <= high[axis];
-        if (left && right) {
-          const unsigned other = axis ^ 1;
-          if (low[other] <= here.position[other] && here.position[other] <= high[other]) found.push_back(here.id);
-          pending_.push_back({here.children[1], other});
-        }
-        index = here.children[left ? 0 : 1];
-      }
-    }
-  }
+  void find_in_box(const box& query, std::vector<unsigned>& found) const { filter_box(0, query, found); }
 
   /// The id of the closest point, the smallest among equals; `no_id` in an empty tree.
-  unsigned find_closest(point p) {
-    const std::array position{p.x, p.y};
-    std::pair closest{HUGE_VAL, no_id};
-    if (!nodes_.empty()) pending_.push_back({0, 0});
-    while (!pending_.empty()) {
-      auto [index, axis, squared_gap] = pending_.back();
-      pending_.pop_back();
-      for (; index != no_id && squared_gap <= closest.first; axis ^= 1) {
-        const node& here = nodes_[index];
-        closest = std::min(closest, {squared_distance(p, {here.position[0], here.position[1]}), here.id});
-        const double offset = position[axis] - here.position[axis];
-        pending_.push_back({here.children[offset >= 0 ? 0 : 1], axis ^ 1, offset * offset});
-        index = here.children[offset >= 0 ? 1 : 0];
-      }
-    }
-    return closest.second;
-  }
+  unsigned find_closest(point p) const;
 
  private:
-  struct node {
+  struct entry {
     std::array<double, 2> position;
     unsigned id;
-    std::array<unsigned, 2> children;  // below, and at or above, along x at even depths and y at odd ones
   };
 
-  struct subtree {
-    unsigned index, axis;
-    double squared_gap = 0;  // no point of it is closer to the one that is searched for
+  struct node {
+    unsigned first = 0, last = 0;  // its entries
+    unsigned children = 0;         // the one below the cut, followed by the other; 0 in a leaf
+    unsigned axis = 0;
+    double cut = 0;
   };
 
-  std::vector<node> nodes_;
-  std::vector<subtree> pending_;
+  using nearness = std::pair<double, unsigned>;  // a squared distance, and the id
+
+  void split(std::size_t index);
+  void filter_box(unsigned index, const box& query, std::vector<unsigned>& found) const;
+  void approach(unsigned index, point p, nearness& closest) const;
+
+  std::vector<entry> entries_;
+  std::vector<node> nodes_ = std::vector<node>(1);
 };
 
 }  // namespace vorn::skerra
