@@ -1,11 +1,14 @@
-// Turns a mixed mesh of twice the wanted size, on a boundary with every other node skipped, into quadrilaterals alone.
-// The skipped nodes come back as the middle nodes of the boundary edges.
-//
-//    +-------+        +---+---+            +                +
-//    |       |        |   |   |           / \              / \      .
-//    |       |   ->   +---+---+          /   \     ->     +   +
-//    |       |        |   |   |         /     \          / `+' \    .
-//    +-------+        +---+---+        +-------+        +---+---+
+/* Turns a mixed mesh of twice the wanted size, on a boundary with every other node skipped, into quadrilaterals alone.
+ * The skipped nodes come back as the middle nodes of the boundary edges.
+ *
+ *    +-------+        +---+---+              +                    +
+ *    |       |        |   |   |             / \                  / \
+ *    |       |   ->   +---+---+            /   \                /   \
+ *    |       |        |   |   |           /     \      ->      +_   _+
+ *    +-------+        +---+---+          /       \            /  `+'  \
+ *                                       /         \          /    |    \
+ *                                      +-----------+        +-----+-----+
+ */
 #pragma once
 
 #include <vector>
@@ -32,8 +35,8 @@ class all_quad_converter {
       : mesh_(mesh), field_(field), boundary_(std::move(boundary)) {}
 
   /// Fixes the node in the middle of every edge and in the centre of every element of the compact store. False if the
-  /// coarse boundary does not say which node belongs to an edge.
-  bool pair_triangles(std::span<const hard_centre> centres, int orientation);
+  /// coarse boundary does not say which node belongs to an edge. `rim` is that of the fine mesh, sorted.
+  bool pair_triangles(std::span<const hard_centre> centres, std::span<const edge> rim);
 
   /// Replaces the elements of the store. False if the result is not a conformal mesh.
   bool split_elements_into_quads();
@@ -51,7 +54,7 @@ class all_quad_converter {
   };
 
   // In split_nodes.cpp.
-  bool reroute_pairs(int orientation);
+  bool reroute_pairs(std::span<const edge> rim);
   void traverse_elements();
   void register_elements(std::span<const hard_centre> centres);
   unsigned boundary_middle(edge side) const;

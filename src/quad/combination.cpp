@@ -73,8 +73,7 @@ void delaunay_q4::convert_all_quad(coarse_boundary coarse) {
 
   converter_.emplace(mesh, background_metric(), std::move(coarse));
   // A loop that is too short, or a conflict that was tolerated, can make the coarse domain another than the host's.
-  if (!converter_->pair_triangles(centres, data.orientation) || !converter_->split_elements_into_quads() ||
-      sorted_rim(mesh) != rim)
+  if (!converter_->pair_triangles(centres, rim) || !converter_->split_elements_into_quads() || sorted_rim(mesh) != rim)
     return handler.fail(diagnostic::split_impossible);
   if (background)
     for (unsigned node = first_new_node; node < mesh.node_count(); ++node)

@@ -110,13 +110,19 @@ all_quad_converter::split_pattern all_quad_converter::improve_quad_split(const r
   return best;
 }
 
-//          4
-//         / \            Two new nodes in a row, in place of the centre.
-//        5   3
-//       / \ / \          .
-//      /   y2  \         .
-//     / _-y1-_  \        .
-//    0 --- 1 --- 2
+/* Two new nodes in a row, in place of the centre. Each side takes its turn as 0-1-2, which gets a quadrilateral to
+ * itself and so must bulge outwards.
+ *
+ *            4
+ *           / \
+ *          5   3
+ *         / \ / \
+ *        /   y2  \
+ *       /    |    \
+ *      /  _.-y1-._ \
+ *     0 -'        `-2
+ *      `-.__ 1 __.-'
+ */
 all_quad_converter::split_pattern all_quad_converter::improve_triangle_split(const ring_nodes& ring) {
   split_pattern best;
   for (const unsigned first : {0U, 2U, 4U}) {

@@ -43,12 +43,12 @@ std::vector<hard_centre> group_leftover_triangles(mesh_core_q4& mesh) {
   return centres;
 }
 
-bool all_quad_converter::pair_triangles(std::span<const hard_centre> centres, int orientation) {
+bool all_quad_converter::pair_triangles(std::span<const hard_centre> centres, std::span<const edge> rim) {
   for (std::size_t j = 0; j < boundary_.edges.size(); ++j)
     if (boundary_middles_.insert(boundary_.edges[j], boundary_.middle_nodes[j]).first.value !=
         boundary_.middle_nodes[j])
       return false;
-  if (!reroute_pairs(orientation)) return false;
+  if (!reroute_pairs(rim)) return false;
   for (const unsigned node : boundary_.middle_nodes) middle_targets_.push_back(mesh_.coords[node]);
   // Four elements for one, and nearly as many nodes, with a margin for what the optimiser will add.
   const std::size_t room = std::size_t{mesh_.element_count()} * 17 / 4;
@@ -59,18 +59,19 @@ bool all_quad_converter::pair_triangles(std::span<const hard_centre> centres, in
 }
 
 /// A loop of four edges has become one coarse edge, given both ways with two middle nodes. Each of the two elements
-/// at it must get the node on its own side.
-bool all_quad_converter::reroute_pairs(int orientation) {
+/// at it must get the node on its own side. Unless the loop is part of the rim, it is a subdomain and is filled.
+bool all_quad_converter::reroute_pairs(std::span<const edge> rim) {
   edge_set handled;
   for (const edge coarse : boundary_.edges) {
     const unsigned first = boundary_middle(coarse), second = boundary_middle(coarse.reversed());
     if (first == second || !handled.insert(coarse).second) continue;
     const double turn = shape_quality(mesh_.coords, triangle{coarse.from, first, second});
-    if (turn < -negligible) continue;
-    if (turn < negligible) return false;
-    boundary_middles_.insert(coarse).first.value = second;
-    boundary_middles_.insert(coarse.reversed()).first.value = first;
-    if (orientation > 0) fill_quads_.push_back({coarse.from, first, coarse.to, second});
+    if (std::abs(turn) < negligible) return false;
+    const unsigned left = turn > 0 ? second : first, right = turn > 0 ? first : second;
+    boundary_middles_.insert(coarse).first.value = left;
+    boundary_middles_.insert(coarse.reversed()).first.value = right;
+    if (!std::binary_search(rim.begin(), rim.end(), edge{coarse.from, left}))
+      fill_quads_.push_back({coarse.from, right, coarse.to, left});
   }
   return true;
 }
