@@ -98,6 +98,15 @@ TEST(AllQuad, NamesTheHostsEdgesWhenTheHalvedContoursCross) {
   for (const unsigned column : result.faulty_edges) EXPECT_LT(column, given.connectB.cols());
 }
 
+TEST(AllQuad, NamesTheEdgesOfAQuadrilateralThatStaysFolded) {
+  const loop dart{{-0.2, -0.1}, {0, 0}, {0.2, -0.1}, {0, 0.2}};
+  const job result = refused(bounded_by({circle({0, 0}, 1, 22), dart}));
+  EXPECT_EQ(result.error_code, -108);
+  EXPECT_STREQ(result.detail, "Discretize more irregular boundaries.\nFile = delaunay_q4, line = 285.\n");
+  EXPECT_THAT(std::vector(result.faulty_edges.begin(), result.faulty_edges.end()),
+              testing::IsSupersetOf({22U, 23U, 24U, 25U}));
+}
+
 TEST(AllQuad, RefusesALoopOfFourEdgesThatIsGivenBothWays) {
   job given = disc(22);
   const unsigned first = add_loop(given, circle({0.1, 0.2}, 0.2, 4));
