@@ -45,7 +45,7 @@ TEST(HostileInput, TheUnitOfLengthDoesNotMatter) {
   }
 }
 
-TEST(HostileInput, AbsurdMetricsNeitherHangARunNorSpoilItsMesh) {
+TEST(HostileInput, AbsurdMetricsSpoilNoMesh) {
   for (const tensor& m : {tensor{1e-170, -6e-171, 1e-170}, tensor{0, 0, 1e-287}, tensor{1e300, 0, 1e300},
                           tensor{1, 0, 1e-300}, tensor{5e14, 9e14, 4e15}}) {
     SCOPED_TRACE(m[0]);
@@ -76,17 +76,21 @@ TEST(HostileInput, AnInterruptedFirstPassHasNoSubdomains) {
   EXPECT_EQ(judged_run(given, mode).warning_code, warning_interruption);
 }
 
-TEST(HostileInput, RegularisationKeepsToTheNodesLimit) {
-  job given = quad_grid(4, 0.2);
-  set_metrics(given, [](xy p) { return metric_of(0.01, 0.3, 3 * p.x + p.y); });
-  for (const unsigned limit : {26, 30, 40})
-    EXPECT_LE(judged_run(given, {.basic_mode = 1,
-                                 .all_quad_flag = false,
-                                 .node_removal_flag = false,
-                                 .nodes_limit = limit,
-                                 .optim_level = 10})
-                  .n_nodes,
-              limit);
+TEST(HostileInput, LocalOperationsKeepToTheNodesLimit) {
+  job given = disc(8);
+  add_background(given, 2, [](xy p) { return metric_of(0.1, 0.3, p.x); });
+  settings mode{.all_quad_flag = false, .node_removal_flag = false, .optim_level = 10};
+  for (mode.nodes_limit = 56; mode.nodes_limit <= 64; mode.nodes_limit += 2)
+    EXPECT_LE(judged_run(given, mode).n_nodes, mode.nodes_limit);
+}
+
+TEST(HostileInput, TinySizesBesideTheBackgroundAreNotSampledForEver) {
+  job given = disc(12);
+  const auto tiny = [](xy) { return metric_of(1e-6, 1e-6); };
+  add_background(given, 1, tiny);
+  given.background_mesh.resize(3, 1);
+  set_metrics(given, tiny);
+  EXPECT_EQ(judged_run(given, {.all_quad_flag = false, .nodes_limit = 30}).warning_code, warning_nodes_limit);
 }
 
 TEST(HostileInput, ElementsOfColorZeroAreJudgedLikeTheOthers) {

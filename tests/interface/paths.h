@@ -30,9 +30,9 @@ inline std::vector<path> every_path() {
   with_points.isolated_nodes.push_back(add_node(with_points, {0.6, 0.7}));
   with_points.repulsive_points.push_back(add_node(with_points, {1.5, 0.5}));
 
-  // The grid is tried first, and is too poor for this field.
+  // The grid is poor in this field, so it has to compete with the free mesh.
   job with_background = square(4);
-  add_background(with_background, 2, [](xy p) { return metric_of(0.08 + 0.2 * p.x, 0.6, 0.7); });
+  add_background(with_background, 2, [](xy p) { return metric_of(0.06 + 0.05 * p.x, 0.3, 0.7); });
 
   return {{"QuadDominant", with_points, {.all_quad_flag = false, .edge_histogram_flag = true, .min_quad_quality = 0.6}},
           {"AllQuad", plate_with_holes(1, 0.25), {.boundary_background_flag = true}},
