@@ -141,7 +141,7 @@ bool mesh_subdomain_by_subdomain(operating_mode_type& mode, data_type& data) {
   operating_mode_type each = mode;
   each.edge_histogram_flag = false;
   each.subdomain_rule = 0;  // whatever lies within a subdomain is a hole to it
-  const std::vector<std::vector<edge>> boundaries = get_mesh_boundaries(first);
+  const auto boundaries = result.warning_raised() ? std::vector<std::vector<edge>>{} : get_mesh_boundaries(first);
   merged_mesh merged(data);
   unsigned meshed = 0;
   for (; meshed < boundaries.size() && result.warning_code != warning_interruption; ++meshed) {
