@@ -1,10 +1,11 @@
-// Swapping the edge between two triangles.
-//
-//     a              a
-//    /e\            /|\      .
-//  b1---b2   ->   b1e|fb2
-//    \f/            \|/
-//     c              c
+/* Swapping the edge between two triangles.
+ *
+ *     a              a
+ *    /e\            /|\
+ *  b1---b2   ->   b1e|fb2
+ *    \f/            \|/
+ *     c              c
+ */
 #pragma once
 
 #include <array>

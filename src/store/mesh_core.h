@@ -167,6 +167,8 @@ class mesh_core {
   /// many places ahead (or `no_id`), this fetches its surroundings a ring at a time as the item draws near.
   template <class Upcoming>
   void look_ahead(Upcoming upcoming) const {
+    constexpr unsigned fits_in_cache = 100000;
+    if (element_count() < fits_in_cache) return;
     if (const unsigned e = upcoming(6); e != no_id) prefetch_element(e);
     if (const unsigned e = upcoming(4); e != no_id) prefetch_around(e);
     if (const unsigned e = upcoming(2); e != no_id)
