@@ -99,10 +99,15 @@ std::set<placed_edge> placed_sides(const record& data) {
   return sides;
 }
 
-std::set<placed_edge> placed_rim(const record& data) {
+std::set<std::array<unsigned, 2>> numbered_sides(const record& data) {
   std::set<std::array<unsigned, 2>> sides;
   for (unsigned e = 0; e < data.connectM.cols(); ++e)
     for (unsigned i = 0; i < corners(data, e); ++i) sides.insert(side(data, e, i));
+  return sides;
+}
+
+std::set<placed_edge> placed_rim(const record& data) {
+  const auto sides = numbered_sides(data);
   std::set<placed_edge> rim;
   for (const auto [a, b] : sides)
     if (!sides.contains({b, a})) rim.emplace(location_of(data, a), location_of(data, b));
@@ -222,7 +227,8 @@ class validator {
 
   /// Removing nodes renumbers others, so the hard entities of a given mesh are known by their places.
   void check_given_entities() const {
-    const std::set<placed_edge> given = placed_sides(in_), result = placed_sides(out_);
+    const auto given = numbered_sides(in_);
+    const std::set<placed_edge> result = placed_sides(out_);
     const auto joins = [](const std::set<placed_edge>& sides, location a, location b) {
       return sides.contains({a, b}) || sides.contains({b, a});
     };
@@ -237,10 +243,10 @@ class validator {
       return require(placed_rim(in_) == placed_rim(out_), "the boundary of the given mesh changed");
     }
     for (unsigned j = 0; j < in_.connectB.cols(); ++j) {
-      const location a = location_of(in_, in_.connectB(0, j)), b = location_of(in_, in_.connectB(1, j));
-      const bool in_mesh =
-          has(in_.connectM.as_vector(), in_.connectB(0, j)) && has(in_.connectM.as_vector(), in_.connectB(1, j));
-      require(joins(result, a, b) || !(in_mesh && joins(given, a, b)), "hard edge ", j, " is missing");
+      const unsigned a = in_.connectB(0, j), b = in_.connectB(1, j);
+      require(joins(result, location_of(in_, a), location_of(in_, b)) ||
+                  !(given.contains({a, b}) || given.contains({b, a})),
+              "hard edge ", j, " is missing");
     }
   }
 
