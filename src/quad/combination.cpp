@@ -49,7 +49,9 @@ void delaunay_q4::combine_coarse_triangles(const coarse_boundary& coarse, const 
   mesh.hard_entities.clear_edges();
   mesh.hard_entities.add_edges(coarse.edges, hard_entity_set::sides::recorded);
   merge_triangle_pairs({.triangle_base = 0.4}, phase.phase_handler(0));
-  regularize(optim_settings::of(mode), {mode.quad_weight, false, wants_triangles_only()}, phase.phase_handler(1));
+  optim_settings settings = optim_settings::of(mode);
+  settings.nodes_limit = coarse_nodes_limit(coarse);
+  regularize(settings, {mode.quad_weight, false, wants_triangles_only()}, phase.phase_handler(1));
   mesh.compact();
   phase.end_phase(1);
 }

@@ -43,6 +43,7 @@ class delaunay_q4 : public driver_base<mesh_core_q4, mesher::operating_mode_type
   void copy_triangle_results(const data_type_t3& result);
   void copy_coarse_results(const data_type_t3& result, const coarse_boundary& coarse);
   void mesh_fine_triangles();
+  unsigned coarse_nodes_limit(const coarse_boundary& coarse) const;
   void mesh_coarse_triangles(const coarse_boundary& coarse);
 
   // From triangles to quadrilaterals and back, in combination.cpp.

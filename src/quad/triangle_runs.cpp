@@ -105,6 +105,12 @@ void delaunay_q4::mesh_fine_triangles() {
       mesh_triangles(input, embedded_settings(handler.own_progress().weight_of_phase(triangle_phase))));
 }
 
+/// The split makes about four nodes of one.
+unsigned delaunay_q4::coarse_nodes_limit(const coarse_boundary& coarse) const {
+  if (mode.nodes_limit == UINT_MAX) return UINT_MAX;
+  return static_cast<unsigned>((1.25 * static_cast<double>(coarse.edges.size()) + mode.nodes_limit) * 2 / 9);
+}
+
 /// The metrics have been scaled to twice the size. The skipped nodes keep new ones away from their places.
 void delaunay_q4::mesh_coarse_triangles(const coarse_boundary& coarse) {
   job_input job = input;
@@ -120,9 +126,7 @@ void delaunay_q4::mesh_coarse_triangles(const coarse_boundary& coarse) {
   operating_mode_type_t3 settings = embedded_settings(0);
   for (unsigned k = 0; k < 3; ++k) settings.uniform_metric[k] *= coarse_scale;
   settings.uniform_metric_blend *= settings.uniform_metric_blend + 2;  // the growth over two of the fine edges
-  if (settings.nodes_limit != UINT_MAX)
-    settings.nodes_limit =
-        static_cast<unsigned>((1.25 * static_cast<double>(coarse.edges.size()) + settings.nodes_limit) * 2 / 9);
+  settings.nodes_limit = coarse_nodes_limit(coarse);
   copy_coarse_results(mesh_triangles(job, settings), coarse);
 }
 

@@ -84,6 +84,16 @@ TEST(HostileInput, LocalOperationsKeepToTheNodesLimit) {
     EXPECT_LE(judged_run(given, mode).n_nodes, mode.nodes_limit);
 }
 
+TEST(HostileInput, TheSplitDoesNotMultiplyWhatTheOptimiserAddedUpToTheLimit) {
+  job given = disc(32);
+  add_background(given, 2, [](xy) { return metric_of(0.02, 0.02); });
+  for (const unsigned limit : {200U, 500U, 2000U}) {
+    const job result = judged_run(given, {.nodes_limit = limit, .optim_level = 8});
+    EXPECT_EQ(result.warning_code, warning_nodes_limit);
+    EXPECT_LE(result.n_nodes, 1.05 * limit);
+  }
+}
+
 TEST(HostileInput, TinySizesBesideTheBackgroundAreNotSampledForEver) {
   job given = disc(12);
   const auto tiny = [](xy) { return metric_of(1e-6, 1e-6); };
