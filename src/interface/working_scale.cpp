@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kernel/arrays/array_routines.h"
-#include "store/driver_base.h"
+#include "store/job_input.h"
 
 namespace vorn::skerra {
 namespace {

@@ -4,18 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "optim/edge_shell.h"
 #include "optim/optim_context.h"
 
 namespace vorn::skerra {
-
-/// An edge with the two elements beside it, or a diagonal with its quadrilateral.
-template <class Layout>
-struct edge_shell {
-  edge ends;
-  static_vector<unsigned, 2> ids;
-  static_vector<typename Layout::element, 2> elements;
-  static_vector<unsigned, 6> outline;  ///< counter-clockwise; between two elements, from an end of the edge
-};
 
 struct split_rules {
   double quality_floor;

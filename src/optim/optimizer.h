@@ -11,23 +11,10 @@
 #include "optim/edge_splitter.h"
 #include "optim/node_mover.h"
 #include "optim/node_remover.h"
+#include "optim/optim_settings.h"
 #include "optim/selection.h"
 
 namespace vorn::skerra {
-
-struct optim_settings {
-  unsigned level = 3;
-  double shape_weight = 0.6;
-  bool smoothing = true, insertion = true, removal = true, topology = true;
-  unsigned nodes_limit = UINT_MAX;
-
-  /// From the settings of either mesher.
-  template <class Mode>
-  static optim_settings of(const Mode& mode) {
-    return {mode.optim_level,       mode.shape_weight,         mode.smoothing_flag, mode.node_insertion_flag,
-            mode.node_removal_flag, mode.topology_change_flag, mode.nodes_limit};
-  }
-};
 
 /// Shorter edges are offered for collapse, longer ones for splitting.
 struct length_band {
@@ -76,7 +63,7 @@ class optimizer_base {
   /// An edge whose elements may be changed, and how good it is.
   struct measured_edge {
     edge_shell<Layout> shell;
-    double length, length_term, quality, score;
+    double length = 1, length_term = 1, quality = 0, score = 0;
 
     double score_floor(const acceptance& accept) const { return std::max(score * accept.gain_threshold, negligible); }
   };
@@ -156,7 +143,7 @@ class optimizer_base {
   /// None for an edge on the rim, at a fixed or flat element, or without a length.
   std::optional<measured_edge> measure_edge(edge_ref side, const acceptance& accept) {
     if (!is_diagonal(side) && mesh.across(side) == no_id) return std::nullopt;
-    measured_edge found{shell_of(side), 1, 1, 0, 0};
+    measured_edge found{shell_of(mesh, side)};
     found.quality = mesh.min_stored_quality(found.shell.ids);
     if (context.fixed.holds_any_element(found.shell.ids) || !(found.quality >= negligible)) return std::nullopt;
     if (accept.weighs_lengths()) {
@@ -244,24 +231,6 @@ class optimizer_base {
     }
     self().end_pass();
     progress.done = std::size_t{most_sweeps} * pass.number;
-  }
-
-  /// A quadrilateral comes before a triangle.
-  edge_shell<Layout> shell_of(edge_ref side) const {
-    edge_shell<Layout> shell{local_edge_or_diagonal(mesh.connect[side.element], side.local), {}, {}, {}};
-    const auto add = [&](unsigned e, unsigned first_corner, unsigned count) {
-      shell.ids.push_back(e);
-      shell.elements.push_back(mesh.connect[e]);
-      for (unsigned k = 0; k < count; ++k) shell.outline.push_back(corner(mesh.connect[e], first_corner + k));
-    };
-    if (is_diagonal(side)) {
-      add(side.element, 0, 4);
-      return shell;
-    }
-    std::array pair{side, mesh.twin(side)};
-    if (corners(mesh.connect[pair[0].element]) < corners(mesh.connect[pair[1].element])) std::swap(pair[0], pair[1]);
-    for (const auto [e, local] : pair) add(e, edge_start(mesh.connect[e], local) + 1, corners(mesh.connect[e]) - 1);
-    return shell;
   }
 
   node_mover<Layout> mover_;

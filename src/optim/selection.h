@@ -4,17 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "optim/edge_shell.h"
 #include "optim/optim_context.h"
 
 namespace vorn::skerra {
-
-/// Locals 4 and 5 of a quadrilateral are its diagonals.
-constexpr bool is_diagonal(edge_ref side) { return side.local >= 4; }
-
-template <class Element>
-constexpr edge local_edge_or_diagonal(const Element& e, unsigned local) {
-  return local < 4 ? get_local_edge(e, local) : edge{corner(e, local - 4), corner(e, local - 2)};
-}
 
 enum class element_kinds { all, triangles, quads };
 

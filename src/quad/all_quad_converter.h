@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kernel/field/metric_field_locator.h"
+#include "store/coarse_boundary.h"
 #include "store/mesh_core.h"
-#include "store/structured_loop.h"
 
 namespace vorn::skerra {
 

@@ -1,19 +1,9 @@
-// From triangles to quadrilaterals: by pairing them, and by splitting a mesh of twice the size. And back, for those
-// quadrilaterals that the host finds too poor.
+// From triangles to quadrilaterals by pairing them, and back for those that the host finds too poor.
 
 #include "local_ops/local_remesher.h"
 #include "quad/delaunay_q4.h"
 
 namespace vorn::skerra {
-namespace {
-
-std::vector<edge> sorted_rim(const mesh_core_q4& mesh) {
-  std::vector<edge> rim = free_edges(mesh.connect, mesh.neighbors);
-  std::sort(rim.begin(), rim.end());
-  return rim;
-}
-
-}  // namespace
 
 void delaunay_q4::merge_triangle_pairs(const criteria_weights& weights, const message_handler& phase) {
   criteria_combine scoring(mesh, weights);
@@ -37,85 +27,6 @@ void delaunay_q4::combine_triangles(bool all_quad, const message_handler& phase)
   }
   second_chance.finish();
   phase.pop_phases(2);
-}
-
-void delaunay_q4::scale_metrics(double factor) {
-  for (metric& m : mesh.metrics) m = factor * m;
-  if (background) background->scale_metrics(factor);
-}
-
-/// Phases 0 and 1 of `phase` are those of the pairing and of the regularisation.
-void delaunay_q4::combine_coarse_triangles(const coarse_boundary& coarse, const message_handler& phase) {
-  mesh.hard_entities.clear_edges();
-  mesh.hard_entities.add_edges(coarse.edges, hard_entity_set::sides::recorded);
-  merge_triangle_pairs({.triangle_base = 0.4}, phase.phase_handler(0));
-  optim_settings settings = optim_settings::of(mode);
-  settings.nodes_limit = coarse_nodes_limit(coarse);
-  regularize(settings, {mode.quad_weight, false, wants_triangles_only()}, phase.phase_handler(1));
-  mesh.compact();
-  phase.end_phase(1);
-}
-
-void delaunay_q4::convert_all_quad(coarse_boundary coarse) {
-  const std::vector<edge> rim = sorted_rim(mesh);
-  scale_metrics(coarse_scale);
-  mesh_coarse_triangles(coarse);
-  // The coarse mesh is not on the host's boundary, and so is nothing to end a run with.
-  if (handler.interrupted()) return mesh.discard_elements();
-
-  const message_handler phase = handler.phase_handler(combination_phase);
-  for (const double weight : {0.4, 0.4, 0.2}) phase.own_progress().add_phase(weight, 1);
-  const unsigned first_new_node = mesh.node_count();
-  hard_entity_set fine_entities = mesh.hard_entities;
-  combine_coarse_triangles(coarse, phase);
-  const std::vector<hard_centre> centres = group_leftover_triangles(mesh);
-  mesh.hard_entities = std::move(fine_entities);
-  scale_metrics(1 / coarse_scale);
-  if (handler.stopped()) return mesh.discard_elements();
-
-  converter_.emplace(mesh, background_metric(), std::move(coarse));
-  // A loop that is too short, or a conflict that was tolerated, can make the coarse domain another than the host's.
-  if (!converter_->pair_triangles(centres, rim) || !converter_->split_elements_into_quads() || sorted_rim(mesh) != rim)
-    return handler.fail(diagnostic::split_impossible);
-  if (background)
-    for (unsigned node = first_new_node; node < mesh.node_count(); ++node)
-      if (mesh.is_used(node)) mesh.place(node, with_field_metric(background_metric(), mesh.site_of(node)));
-  mesh.update_qualities();
-  phase.end_phase(2);
-  phase.pop_phases(3);
-}
-
-void delaunay_q4::relax_split_nodes(bool triangles_only, const message_handler& phase) {
-  if (handler.interrupted()) return;
-  const double quality =
-      converter_ ? bring_back_middle_nodes(triangles_only, phase.sub_handler(0, 0)) : mesh.update_qualities();
-  if (mode.refine_flag && quality > negligible)
-    regularize(optim_settings::of(mode), {mode.quad_weight, mode.all_quad_flag, triangles_only}, phase);
-  mesh.compact();
-}
-
-/// Where a skipped boundary node folds its elements, it approaches its place from the middle of its coarse edge while
-/// the optimiser makes room. Returns the worst quality with all of them in place.
-double delaunay_q4::bring_back_middle_nodes(bool triangles_only, const message_handler& phase) {
-  constexpr unsigned cycles = 20, bisections = 10;
-  const auto quality_at = [&](double t) {
-    converter_->place_middle_nodes(t);
-    return mesh.update_qualities();
-  };
-  optim_settings settings = optim_settings::of(mode);
-  settings.shape_weight = 0.7;
-  double reached = 0;
-  for (unsigned cycle = 0; cycle < cycles && !handler.stopped(); ++cycle) {
-    double t = 1, quality = quality_at(t);
-    if (quality >= negligible) return quality;
-    for (unsigned tries = 1; tries < bisections && quality < negligible; ++tries)
-      quality = quality_at(t = (t + reached) / 2);
-    if (!(quality > negligible)) break;  // nothing has changed, so another cycle would fare no better
-    reached = t;
-    settings.level = cycle < cycles / 2 ? 2 : 3;
-    regularize(settings, {0.5, mode.all_quad_flag, triangles_only}, phase);
-  }
-  return quality_at(1);
 }
 
 /// The store must be compact. False if there was nothing to split.

@@ -1,6 +1,9 @@
 #include "quad/delaunay_q4.h"
 
+#include <cmath>
 #include <numeric>
+
+#include "store/structured_loop.h"
 
 namespace vorn::skerra {
 namespace {
@@ -115,6 +118,15 @@ void delaunay_q4::regularize_result() {
   }
   handler.end_phase(regularization_phase);
   data.optim_time = timer.seconds();
+}
+
+void delaunay_q4::relax_split_nodes(bool triangles_only, const message_handler& phase) {
+  if (handler.interrupted()) return;
+  const double quality =
+      converter_ ? bring_back_middle_nodes(triangles_only, phase.sub_handler(0, 0)) : mesh.update_qualities();
+  if (mode.refine_flag && quality > negligible)
+    regularize(optim_settings::of(mode), {mode.quad_weight, mode.all_quad_flag, triangles_only}, phase);
+  mesh.compact();
 }
 
 void delaunay_q4::collect_degenerate_boundary_edges() {

@@ -35,6 +35,7 @@ class delaunay_q4 : public driver_base<mesh_core_q4, mesher::operating_mode_type
   void mesh_unstructured(std::optional<coarse_boundary> coarse);
   double mesh_score() const;
   void regularize_result();
+  void relax_split_nodes(bool triangles_only, const message_handler& phase);
   void collect_degenerate_boundary_edges();
 
   // The runs of the triangle mesher, in triangle_runs.cpp.
@@ -49,13 +50,14 @@ class delaunay_q4 : public driver_base<mesh_core_q4, mesher::operating_mode_type
   // From triangles to quadrilaterals and back, in combination.cpp.
   void merge_triangle_pairs(const criteria_weights& weights, const message_handler& phase);
   void combine_triangles(bool all_quad, const message_handler& phase);
-  void convert_all_quad(coarse_boundary coarse);
-  void combine_coarse_triangles(const coarse_boundary& coarse, const message_handler& phase);
-  void relax_split_nodes(bool triangles_only, const message_handler& phase);
-  double bring_back_middle_nodes(bool triangles_only, const message_handler& phase);
   bool split_poor_quads();
 
+  // The all-quad conversion, in coarse_mesh.cpp.
+  void convert_all_quad(coarse_boundary coarse);
+  void combine_coarse_triangles(const coarse_boundary& coarse, const message_handler& phase);
+  double bring_back_middle_nodes(bool triangles_only, const message_handler& phase);
   void scale_metrics(double factor);
+
   bool wants_triangles_only() const { return mode.min_quad_quality > 1 - negligible; }
   void regularize(const optim_settings& settings, const quad_policy& policy, const message_handler& phase);
 

@@ -5,28 +5,32 @@
 // arrays of its record; the outputs replace them by fresh ones, which leaves the holders of the old ones unharmed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "kernel/arrays/array_routines.h"
 #include "kernel/field/background_field.h"
 #include "kernel/report/message_handler.h"
 #include "kernel/report/stopwatch.h"
 #include "platform/fennix2d.h"
+#include "store/given_mesh.h"
 #include "store/job_input.h"
 #include "store/mesh_output.h"
 
 namespace vorn::skerra {
 
-enum basic_modes : unsigned { generate_mode, regularize_mode, triangulate_mode };
-
 /// For each basic mode, the shares of the six phases in the progress of a run.
 using run_phase_weights = std::array<std::array<double, 6>, 3>;
 
 /// The weights are exponents and bases of powers, which 0 and 1 would degenerate.
-constexpr double clamp_weight(double weight) { return weight < 0.01 ? 0.01 : weight <= 0.99 ? weight : 0.99; }
-
-inline metric metric_of(const symmetric_fixed<double, 2>& m) { return {m[0], m[1], m[2]}; }
+constexpr double clamp_weight(double weight) {
+  constexpr double least = 0.01, most = 0.99;
+  return weight <= most ? std::max(weight, least) : most;
+}
 
 template <class Store, class Mode, class Data>
 class driver_base {
@@ -132,8 +136,7 @@ class driver_base {
     }
     handler.end_phase(regularization_phase);
     data.optim_time = timer.seconds();
-    if (!handler.failed() && repeats_an_edge())
-      handler.stopped() ? mesh.discard_elements() : handler.fail(texts.non_conformal_mesh);
+    if (!handler.failed() && repeats_an_edge(mesh)) reject_mesh(texts.non_conformal_mesh);
     if (handler.failed()) mesh.discard_elements();
     judge_quality(texts.degenerate_given, texts.poor_given);
   }
@@ -182,19 +185,16 @@ class driver_base {
     return meshed;
   }
 
-  /// Sets `qmin` and reports it if it is too low. An interrupted run has no error to report: it gives up its mesh.
+  /// Sets `qmin` and reports it if it is too low.
   void judge_quality(const diagnostic_text& degenerate, const diagnostic_text& poor) {
     constexpr double poor_quality = 0.01;
     if (handler.failed() || mesh.connect.empty()) return;
     if (replace_lost_metrics()) measure_result();
     data.qmin = worst_quality();
-    if (data.qmin >= negligible) {
-      if (data.qmin < poor_quality) handler.warn(poor);
-    } else if (handler.stopped()) {
-      mesh.discard_elements();
-    } else {
-      handler.fail(degenerate);
-    }
+    if (!(data.qmin >= negligible))
+      reject_mesh(degenerate);
+    else if (data.qmin < poor_quality)
+      handler.warn(poor);
   }
 
   /// The verdict at the end of basic mode 0.
@@ -244,6 +244,14 @@ class driver_base {
   std::unique_ptr<background_field> background;
 
  private:
+  /// An interrupted run has no error to report: it only gives up its mesh.
+  void reject_mesh(const diagnostic_text& reason) {
+    if (handler.stopped())
+      mesh.discard_elements();
+    else
+      handler.fail(reason);
+  }
+
   void renumber_nodes() {
     csr_graph graph;
     std::vector<unsigned> old_to_new;
@@ -261,34 +269,13 @@ class driver_base {
     });
   }
 
-  /// False unless they are a conformal mesh in which no node has a ring of elements and others besides.
+  /// False unless they are a mesh that the optimisers can walk.
   bool link_given_elements() {
     std::vector<unsigned> colors = entries_of(data.colors);
     colors.resize(data.connectM.cols(), 1);
     if (contains(colors, dead_color)) return false;
-    if (!mesh.assign_elements(columns_of<element>(data.connectM), std::move(colors)) || !mesh.is_conformal())
-      return false;
-
-    // Each open fan of elements at a node starts at one free edge.
-    std::vector<unsigned> valences(mesh.node_count()), in_open_fans(mesh.node_count()), ball;
-    for (unsigned e = 0; e < mesh.element_count(); ++e)
-      for (unsigned i = 0; i < corners(mesh.connect[e]); ++i) {
-        const unsigned node = mesh.nodes_at({e, i}).from;
-        ++valences[node];
-        if (mesh.neighbors[e][i] != no_id) continue;
-        mesh.collect_ball(node, e, ball);
-        in_open_fans[node] += static_cast<unsigned>(ball.size());
-      }
-    for (unsigned node = 0; node < mesh.node_count(); ++node)
-      if ((mesh.collect_ball(node, ball) ? ball.size() : in_open_fans[node]) != valences[node]) return false;
-    return true;
-  }
-
-  /// Where a given mesh overlaps itself, a change may join two nodes that are already joined elsewhere.
-  bool repeats_an_edge() {
-    mesh.compact_elements();
-    std::vector<element> links;
-    return !build_neighbors(mesh.connect, mesh.node_count(), links) || links != mesh.neighbors;
+    return mesh.assign_elements(columns_of<element>(data.connectM), std::move(colors)) && mesh.is_conformal() &&
+           has_sound_balls(mesh);
   }
 
   /// The elements of colour 0 in a given mesh are left alone, but they are part of the result like any other.
@@ -325,10 +312,7 @@ class driver_base {
   }
 
   void init_metrics_from_mesh() {
-    edge_length_means means(mesh.coords);
-    const std::vector<unsigned> all_live(mesh.element_count(), 1);
-    for_each_edge(mesh.connect, mesh.neighbors, all_live, [&](edge e) { means.accumulate(e); });
-    mesh.metrics = metrics_from_sizes(std::move(means).average_by_counts(), given_metrics_);
+    mesh.metrics = metrics_from_sizes(mean_edge_lengths(mesh), given_metrics_);
     release(given_metrics_);
   }
 

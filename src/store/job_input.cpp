@@ -34,9 +34,9 @@ bool has_finite_coordinates(const mesher::data_type& data, unsigned basic_mode) 
     });
   };
   if (!finite(data.connectB.as_vector()) || !finite(data.isolated_nodes)) return false;
-  if (basic_mode == 2) return true;
+  if (basic_mode == triangulate_mode) return true;
   if (!finite(data.repulsive_points) || !finite(data.background_mesh.as_vector())) return false;
-  return basic_mode != 1 || finite(data.connectM.as_vector());
+  return basic_mode != regularize_mode || finite(data.connectM.as_vector());
 }
 
 std::vector<unsigned> renumber_input(const csr_graph& boundary, std::span<const unsigned> isolated_nodes) {

@@ -11,6 +11,10 @@
 
 namespace vorn::skerra {
 
+enum basic_modes : unsigned { generate_mode, regularize_mode, triangulate_mode };
+
+inline metric metric_of(const symmetric_fixed<double, 2>& m) { return {m[0], m[1], m[2]}; }
+
 struct job_input {
   std::vector<edge> boundary;
   std::vector<unsigned> isolated_nodes;

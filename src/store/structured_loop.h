@@ -7,14 +7,9 @@
 
 #include "kernel/topology/hard_entity_set.h"
 #include "platform/fennix2d.h"
+#include "store/coarse_boundary.h"
 
 namespace vorn::skerra {
-
-/// A boundary with every other node skipped.
-struct coarse_boundary {
-  std::vector<edge> edges;
-  std::vector<unsigned> middle_nodes;  ///< for each edge the node that it skips
-};
 
 class structured_loop {
  public:
