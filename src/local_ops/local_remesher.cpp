@@ -44,8 +44,8 @@ local_op_totals local_remesher_q4::run(const message_handler& handler) {
     const auto [gain, op] = queue_.pop();
     mesh_.look_ahead([&](unsigned n) {
       const local_op_candidate* const next = queue_.upcoming(n);
-      return next == nullptr || removes_target_node(next->kind) || stamps_[next->target] > next->stamp ? no_id
-                                                                                                       : next->target;
+      if (next == nullptr || removes_target_node(next->kind)) return no_id;
+      return stamps_[next->target] > next->stamp ? no_id : next->target;
     });
     if (rules_.node_budget == 0 && nodes_added_by(op.kind) > 0) continue;
     const std::span<const unsigned> fresh = apply(op);
@@ -148,7 +148,7 @@ void local_remesher_q4::gather_at_quad_corners(unsigned e, const edge_classes& c
 }
 
 void local_remesher_q4::gather_around(std::span<const unsigned> changed) {
-  static_vector<unsigned, 4 * 5> nearby;
+  static_vector<unsigned, 4 * 5> nearby;  // up to four new elements, each with its neighbours
   for (const unsigned e : changed) {
     if (!contains(nearby, e)) nearby.push_back(e);
     for (const unsigned other : mesh_.neighbors[e])
@@ -189,7 +189,7 @@ double local_remesher_q4::evaluate(local_op_candidate& op) {
 
 /// The blended score times the criteria of the best that the operation can make of the outline.
 double local_remesher_q4::value_of(local_op_candidate& op, const polygon& ring, double floor) {
-  if (makes_single_element(op.kind)) return value_of(new_elements_of(op, ring), floor, true);
+  if (makes_single_element(op.kind)) return value_of(new_elements_of(op, ring), floor, at_floor::accepted);
 
   if (!inserts_node(op.kind)) {
     pattern_search search{mesh_, scoring_, floor, rules_.accept.exponent};
@@ -200,18 +200,19 @@ double local_remesher_q4::value_of(local_op_candidate& op, const polygon& ring, 
   }
 
   const trial_node centre(mesh_, new_site_of(mesh_, op, ring));
-  if (op.kind != split_hexagon_3Q4) return value_of(new_elements_of(op, ring, centre.id()), floor, false);
+  if (op.kind != split_hexagon_3Q4) return value_of(new_elements_of(op, ring, centre.id()), floor, at_floor::refused);
   std::array<double, 2> values{};
-  for (op.aux = 0; op.aux < 2; ++op.aux) values[op.aux] = value_of(new_elements_of(op, ring, centre.id()), floor, true);
+  for (op.aux = 0; op.aux < 2; ++op.aux)
+    values[op.aux] = value_of(new_elements_of(op, ring, centre.id()), floor, at_floor::accepted);
   op.aux = values[1] > values[0] ? 1 : 0;
   return values[op.aux];
 }
 
-double local_remesher_q4::value_of(const new_configuration& fresh, double floor, bool floor_suffices) {
+double local_remesher_q4::value_of(const new_configuration& fresh, double floor, at_floor tie) {
   double worst = 1;
   for (const mixed_element& e : fresh.elements) {
     worst = std::min(worst, mesh_.element_quality(e));
-    if (!(floor_suffices ? worst >= floor : worst > floor)) return 0;
+    if (!(tie == at_floor::accepted ? worst >= floor : worst > floor)) return 0;
   }
   return scoring_.score(fresh.elements) * rules_.accept.score(worst, mesh_.least_length_term(fresh.spokes));
 }

@@ -24,7 +24,8 @@ struct local_op_rules {
 
   /// Pairs of triangles are merged, and nothing else.
   static local_op_rules for_combination(double shape_weight) {
-    return {kind_set().set(merge_T3_pair), {negligible, 1.01, shape_weight}};
+    return {.enabled = kind_set().set(merge_T3_pair),
+            .accept = {.quality_factor = negligible, .gain_threshold = 1.01, .exponent = shape_weight}};
   }
 };
 
@@ -51,7 +52,10 @@ class local_remesher_q4 {
   unsigned node_budget() const { return rules_.node_budget; }
 
  private:
-  /// For each side, the element that it could be given up for; and how many of these are triangles and quadrilaterals.
+  /// The fate of an element whose quality is exactly the floor.
+  enum class at_floor { accepted, refused };
+
+  /// Which of the sides that are not hard have a triangle beyond them and which a quadrilateral, and how many of each.
   struct edge_classes {
     std::array<bool, 4> to_triangle{}, to_quad{};
     unsigned triangles = 0, quads = 0;
@@ -71,7 +75,7 @@ class local_remesher_q4 {
   void offer(local_op_candidate op);
 
   double value_of(local_op_candidate& op, const polygon& ring, double floor);
-  double value_of(const new_configuration& fresh, double floor, bool floor_suffices);
+  double value_of(const new_configuration& fresh, double floor, at_floor tie);
   static_vector<mixed_element, 5> nodes_of_patch(const patch& ids) const;
 
   mesh_core_q4& mesh_;

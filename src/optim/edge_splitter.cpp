@@ -27,10 +27,14 @@ constexpr fan_pattern paired_5[] = {{0, {2, 2, 1}}, {1, {2, 2, 1}}, {2, {2, 2, 1
 constexpr fan_pattern paired_6[] = {{0, {2, 2, 2}}, {1, {2, 2, 2}}};
 
 std::span<const fan_pattern> paired_patterns(std::size_t ring_size) {
-  return ring_size == 4 ? paired_4 : ring_size == 5 ? std::span<const fan_pattern>(paired_5) : paired_6;
+  switch (ring_size) {
+    case 4: return paired_4;
+    case 5: return paired_5;
+    default: return paired_6;
+  }
 }
 
-/// Its value is 0 if an element is not better than `floor`.
+/// Its value is 0 if an element falls short of the quality floor.
 template <class Layout>
 node_fan<Layout> score_split_pattern(optim_context<Layout>& context, unsigned centre, const ring_nodes& ring,
                                      const fan_pattern& pattern, const split_rules& rules) {
@@ -80,11 +84,13 @@ std::optional<split> edge_splitter<Layout>::split_edge(const edge_shell<Layout>&
   mesh_core<Layout>& mesh = context_.mesh;
   const unsigned middle = rules.extra_positions, pieces = 2 * middle + 2;
   positions_.clear();
-  discretize_edge(mesh.site_of(shell.ends.from), mesh.site_of(shell.ends.to), 0, {pieces, pieces}, positions_);
+  discretize_edge(mesh.site_of(shell.ends.from), mesh.site_of(shell.ends.to), 0, {.least = pieces, .most = pieces},
+                  positions_);
 
   ring_nodes ring = shell.outline;
   if (shell.ids.size() == 1) std::rotate(ring.begin(), std::ranges::find(ring, shell.ends.from), ring.end());
 
+  // From the middle outwards, on either side by turns.
   for (unsigned k = 0; k < positions_.size(); ++k) {
     const site& position = positions_[k % 2 == 0 ? middle + k / 2 : middle - (k + 1) / 2];
     trial_node centre(mesh, with_field_metric(context_.field, position));

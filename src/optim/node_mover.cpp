@@ -18,7 +18,7 @@ double node_mover<Layout>::move_node(unsigned node, const power_table& shape_pow
 
   trial_move move(mesh_);
   move.enlist(node);
-  search state{node, mesh_.site_of(node), mesh_.site_of(node)};
+  search state{.node = node, .home = mesh_.site_of(node), .best = mesh_.site_of(node)};
   optimise_position(state, shape_power);
   mesh_.place(node, state.best);
   if (!(scorer_.gain() > 1) || !scorer_.keeps_spacing(node)) return 1;
@@ -30,6 +30,7 @@ double node_mover<Layout>::move_node(unsigned node, const power_table& shape_pow
 template <class Layout>
 void node_mover<Layout>::optimise_position(search& state, const power_table& shape_power) {
   constexpr double least_step = 0.0025, largest_step = 0.25, most_steps = 40;
+  constexpr double share_of_shortest_edge = 0.5;  // that one step may cover
   constexpr double poor_quality = 0.15, good_enough_gain = 1.05;
 
   const ring_measures ring = ring_measures::of(mesh_, ring_edges_);
@@ -37,7 +38,8 @@ void node_mover<Layout>::optimise_position(search& state, const power_table& sha
   const double pull_length = norm(pull), distance = std::min(pull_length, ring.mean_length);
   if (!(distance > 0 && distance >= negligible * ring.mean_length)) return;
 
-  const double share = std::min(scorer_.old_quality(), 0.5 * ring.least_length / distance) / ring.stretch;
+  const double share =
+      std::min(scorer_.old_quality(), share_of_shortest_edge * ring.least_length / distance) / ring.stretch;
   const double steps = std::nearbyint(1 / std::max(least_step, std::min(share, largest_step)));
   state.step = distance / (pull_length * steps) * pull;
   state.max_steps = static_cast<unsigned>(std::min(steps, most_steps));
@@ -45,6 +47,7 @@ void node_mover<Layout>::optimise_position(search& state, const power_table& sha
 
   line_search(state);
   if (!(scorer_.old_quality() < poor_quality)) return;
+  // Among poor elements the pull is no good guide, so the other three directions get their chance.
   for (unsigned turns = 0; turns < 3 && scorer_.gain() < good_enough_gain; ++turns) {
     state.step = left_normal(state.step);
     line_search(state);

@@ -46,6 +46,7 @@ void node_relaxer_q4::gather_ball(unsigned e, const power_table& shape_power) {
 
 void node_relaxer_q4::relax_node() {
   constexpr double least_step = 0.001, largest_step = 0.1, most_steps = 10;
+  constexpr double share_of_shortest_edge = 0.05;  // that one step may cover
 
   const ring_measures ring = ring_measures::of(mesh_, ring_edges_);
   double pull_length = 0;
@@ -53,7 +54,7 @@ void node_relaxer_q4::relax_node() {
   const double distance = std::min(pull_length, ring.mean_length);
   if (!(distance > 0 && distance >= negligible * ring.mean_length)) return;
 
-  const double share = std::min(scorer_.old_quality(), 0.05 * ring.least_length / distance);
+  const double share = std::min(scorer_.old_quality(), share_of_shortest_edge * ring.least_length / distance);
   const double steps = std::nearbyint(1 / std::max(least_step, std::min(share, largest_step)));
   const auto max_steps = static_cast<unsigned>(std::min(steps, most_steps));
   const bool use_record = ring.metric_varies_over(max_steps * distance / steps);

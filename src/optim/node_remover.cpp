@@ -28,7 +28,8 @@ template <class Layout>
 bool node_remover<Layout>::remove_node_with_ball(unsigned node) {
   if (!first_.collect(mesh_, node, mesh_.ancestors[node])) return false;
   context_.scoring.set_reference(first_.elements);
-  return remove_node(first_, {{0, negligible, 1}, UINT_MAX}).has_value();
+  constexpr acceptance not_flat{.quality_factor = 0, .gain_threshold = negligible, .exponent = 1};
+  return remove_node(first_, {.accept = not_flat, .max_tries = UINT_MAX}).has_value();
 }
 
 template <class Layout>
@@ -85,15 +86,15 @@ std::optional<collapse> node_remover<Layout>::remove_node(const star& from, cons
   targets_.clear();
   for (const unsigned node : from.ring) {
     const double length = by_metric ? mesh_.metric_edge_length({from.node, node}) : 0;
-    targets_.emplace_back(0 < length && length < DBL_MAX ? length : norm(mesh_.coords[node] - mesh_.coords[from.node]),
-                          node);
+    const bool measured = 0 < length && length < DBL_MAX;
+    targets_.emplace_back(measured ? length : norm(mesh_.coords[node] - mesh_.coords[from.node]), node);
   }
   std::sort(targets_.begin(), targets_.end());
+  targets_.resize(std::min<std::size_t>(rules.max_tries, targets_.size()));
 
   const double old_quality = mesh_.min_stored_quality(from.ball);
   const rebuild_rules rebuild{accept.quality_floor(old_quality), accept.exponent, rules.all_quad};
-  for (const auto& [length, target] :
-       std::span(targets_).first(std::min<std::size_t>(rules.max_tries, targets_.size()))) {
+  for (const auto& [length, target] : targets_) {
     const auto* const rebuilt = rebuilder_.evaluate_collapse(from, target, rebuild);
     if (rebuilt == nullptr) continue;
     const double old_length = std::min(length_term(length), least_spoke_term(from, target, accept));

@@ -4,8 +4,12 @@
 // a narrower band of acceptable edge lengths, and sweeps over them up to four times while that still gains enough.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
-#include <cmath>
+#include <cfloat>
+#include <climits>
+#include <optional>
+#include <span>
 
 #include "kernel/report/message_handler.h"
 #include "optim/edge_splitter.h"
@@ -22,8 +26,8 @@ struct length_band {
 };
 
 struct edge_rules {
-  length_band band;
-  bool topology;  ///< the elements beside the edge may be meshed anew
+  length_band band{};
+  bool topology = false;  ///< the elements beside the edge may be meshed anew
   acceptance accept;
   bool splits = true;  ///< off for a whole pass that starts without a budget, whatever its collapses earn
 };
@@ -45,6 +49,9 @@ class optimizer_base {
   // The weights of the criteria: each two more elements cost a little, and hard corners much.
   static constexpr double element_base = 0.95, hard_corner_base = 0.35;
 
+  // A move is cheap, so it is tried on more elements than a change of the edges is.
+  static constexpr std::size_t smoothing_reach = 3;
+
   struct pass_plan {
     unsigned number;    ///< from 1
     std::size_t count;  ///< of the worst elements
@@ -52,6 +59,8 @@ class optimizer_base {
 
     /// The gain that is worth another sweep.
     double worthwhile_gain() const { return 1 + 1.0 / (number * number); }
+
+    /// An element below this may get a new node.
     double insertion_quality() const { return std::min(0.01 * number, 0.05); }
   };
 
@@ -74,9 +83,7 @@ class optimizer_base {
         context{store, field},
         settings(chosen),
         handler(messages),
-        budget(chosen.nodes_limit == UINT_MAX
-                   ? UINT_MAX
-                   : chosen.nodes_limit - std::min(chosen.nodes_limit, store.count_used_nodes())),
+        budget(budget_under(chosen.nodes_limit, store)),
         select(context),
         mover_(context, triangles_only),
         remover_(context),
@@ -86,21 +93,24 @@ class optimizer_base {
 
   /// The edges of the worst elements, against the band of the pass.
   double improve_worst(const pass_plan& pass) {
-    return edge_pass({pass.count}, edge_choice::most_distorted_first,
-                     {pass.band, settings.topology, usual_acceptance()})
-        .best_gain;
+    const edge_rules rules{.band = pass.band, .topology = settings.topology, .accept = usual_acceptance()};
+    return edge_pass({.count = pass.count}, edge_choice::most_distorted_first, rules).best_gain;
   }
 
   /// The edges of nearly flat elements, whatever their lengths, for any change that lifts the worst quality enough.
   double repair_poor(const pass_plan& pass) {
     constexpr double poor_quality = 0.05;
-    const length_band band{settings.removal ? DBL_MAX : 0, insertion ? 0 : DBL_MAX};
-    const acceptance accept{1 + 1.0 / pass.number, negligible, 1};
-    return edge_pass({pass.count, poor_quality}, edge_choice::most_distorted_first, {band, settings.topology, accept})
+    const edge_rules rules{
+        .band = {.low = settings.removal ? DBL_MAX : 0, .high = insertion ? 0 : DBL_MAX},
+        .topology = settings.topology,
+        .accept = {.quality_factor = 1 + 1.0 / pass.number, .gain_threshold = negligible, .exponent = 1}};
+    return edge_pass({.count = pass.count, .threshold = poor_quality}, edge_choice::most_distorted_first, rules)
         .best_gain;
   }
 
-  acceptance usual_acceptance() const { return {0.3, 1.001, settings.shape_weight}; }
+  acceptance usual_acceptance() const {
+    return {.quality_factor = 0.3, .gain_threshold = 1.001, .exponent = settings.shape_weight};
+  }
 
   /// Offers each edge to `improve_edge`, unless its element has changed earlier in the pass.
   pass_result edge_pass(const worst_elements& wanted, edge_choice choice, const edge_rules& rules) {
@@ -136,7 +146,7 @@ class optimizer_base {
   /// Moves the free nodes of so many of the worst elements.
   double move_nodes(std::size_t count) {
     return best_gain_over(
-        select.distinct_nodes({count}), [&](unsigned node) { return mesh.ancestors[node]; },
+        select.distinct_nodes({.count = count}), [&](unsigned node) { return mesh.ancestors[node]; },
         [&](unsigned node) { return mover_.move_node(node, shape_power); });
   }
 
@@ -152,7 +162,8 @@ class optimizer_base {
     }
     if (!(0 < found.length && found.length < DBL_MAX)) return std::nullopt;
     if (is_diagonal(side))
-      found.length *= sqrt_half;
+      found.length *= sqrt_half;  // as the side of a square with this diagonal
+
     else
       found.length_term = length_term(found.length);
     found.score = accept.score(found.quality, found.length_term);
@@ -184,12 +195,16 @@ class optimizer_base {
   const optim_settings settings;
   const power_table shape_power{settings.shape_weight};
   const message_handler handler;
-  unsigned budget;         ///< nodes that may still be inserted
+  unsigned budget;         ///< nodes that may still be inserted; `UINT_MAX` for any number
   bool insertion = false;  ///< the setting, unless the run started without a budget
   selector<Layout> select;
 
  private:
   static constexpr unsigned most_passes = 10, most_sweeps = 4;
+
+  static unsigned budget_under(unsigned nodes_limit, const mesh_core<Layout>& store) {
+    return nodes_limit == UINT_MAX ? UINT_MAX : nodes_limit - std::min(nodes_limit, store.count_used_nodes());
+  }
 
   Optimizer& self() { return static_cast<Optimizer&>(*this); }
 
@@ -213,12 +228,14 @@ class optimizer_base {
   }
 
   pass_plan plan_pass(unsigned number) const {
+    constexpr double first_share = 0.04, first_slack = 0.9;
+    constexpr std::size_t least_per_pass = 8;
     const std::size_t elements = mesh.count_live_elements();
-    const auto share = static_cast<std::size_t>(0.04 * static_cast<double>(elements) * (1U << (number - 1)));
-    const double high = 1 + 0.9 / number;
-    return {number,
-            std::min(elements, std::max(std::size_t{8} * number, share)),
-            {settings.removal ? 1 / high : 0, insertion ? high : DBL_MAX}};
+    const auto share = static_cast<std::size_t>(first_share * static_cast<double>(elements) * (1U << (number - 1)));
+    const double high = 1 + first_slack / number;
+    return {.number = number,
+            .count = std::min(elements, std::max(least_per_pass * number, share)),
+            .band = {.low = settings.removal ? 1 / high : 0, .high = insertion ? high : DBL_MAX}};
   }
 
   void run_pass(const pass_plan& pass, progress_node& progress) {

@@ -12,7 +12,9 @@ namespace vorn::skerra {
 bool optimizer_q4::prepare() {
   if (mesh.count_live_elements() <= 1 || !(settings.smoothing || changes_elements())) return false;
   context.fixed = {mesh, policy_.triangles_only ? fixed_masks::quads::fixed : fixed_masks::quads::free};
-  context.scoring.set_weights({(1 / policy_.quad_weight - 1) * element_base, element_base, hard_corner_base});
+  context.scoring.set_weights({.triangle_base = (1 / policy_.quad_weight - 1) * element_base,
+                               .quad_base = element_base,
+                               .hard_corner_base = hard_corner_base});
   return true;
 }
 
@@ -30,7 +32,7 @@ double optimizer_q4::sweep(const pass_plan& pass, unsigned number) {
     frozen_ = inserted_;
   }
   if (settings.smoothing) {
-    count(move_nodes(3 * pass.count));
+    count(move_nodes(smoothing_reach * pass.count));
     count(relax_nodes(pass));
   }
   context.fixed.fix_nodes(frozen_);
@@ -44,8 +46,10 @@ void optimizer_q4::end_pass() {
 
 double optimizer_q4::run_local_operations() {
   if (handler.interrupted()) return 1;
-  const local_op_rules rules{local_op_rules::kinds_within(insertion, settings.removal, settings.topology),
-                             usual_acceptance(), policy_.all_quad, budget};
+  const local_op_rules rules{.enabled = local_op_rules::kinds_within(insertion, settings.removal, settings.topology),
+                             .accept = usual_acceptance(),
+                             .all_quad = policy_.all_quad,
+                             .node_budget = budget};
   local_remesher_q4 remesher(mesh, context.scoring, context.fixed, rules);
   const double gain = remesher.run(handler).best_gain;
   if (insertion) budget = remesher.node_budget();
@@ -54,22 +58,26 @@ double optimizer_q4::run_local_operations() {
 
 /// A triangle is worth losing even at an edge of the right length, and whatever the flags say.
 double optimizer_q4::collapse_triangles(const pass_plan& pass) {
-  constexpr length_band not_clearly_long{1.15, DBL_MAX};
-  return edge_pass({pass.count, 1, element_kinds::triangles}, edge_choice::most_distorted_first,
-                   {not_clearly_long, true, usual_acceptance()})
-      .best_gain;
+  constexpr length_band not_clearly_long{.low = 1.15};
+  const worst_elements triangles{.count = pass.count, .kinds = element_kinds::triangles};
+  const edge_rules rules{.band = not_clearly_long, .topology = true, .accept = usual_acceptance()};
+  return edge_pass(triangles, edge_choice::most_distorted_first, rules).best_gain;
 }
 
 /// Any insertion calls for another sweep.
 double optimizer_q4::insert_into_poor(const pass_plan& pass) {
-  const pass_result result = edge_pass({pass.count, pass.insertion_quality()}, edge_choice::longest_side,
-                                       {{0, 0}, false, {negligible, negligible, 1}});
+  constexpr edge_rules split_any{.band = {.high = 0}, .accept = acceptance::anything_sound(1)};
+  const worst_elements poor{.count = pass.count, .threshold = pass.insertion_quality()};
+  const pass_result result = edge_pass(poor, edge_choice::longest_side, split_any);
   return result.changes > 0 ? pass.worthwhile_gain() + negligible : 1;
 }
 
 double optimizer_q4::relax_nodes(const pass_plan& pass) {
-  return best_gain_over(select.select_worst_elements({pass.count, 0.15 * pass.number, element_kinds::quads}),
-                        std::identity(), [&](unsigned e) { return relaxer_.relax(e, shape_power); });
+  constexpr double quality_per_pass = 0.15;
+  const worst_elements poor{
+      .count = pass.count, .threshold = quality_per_pass * pass.number, .kinds = element_kinds::quads};
+  return best_gain_over(select.select_worst_elements(poor), std::identity(),
+                        [&](unsigned e) { return relaxer_.relax(e, shape_power); });
 }
 
 // One edge.
@@ -82,7 +90,9 @@ std::optional<double> optimizer_q4::improve_edge(edge_ref side, const edge_rules
   const element_counts counts = element_counts::of(found->shell.elements);
 
   if (found->length < rules.band.low) {
-    const collapse_rules allowed{rules.accept, most_collapse_targets, policy_.all_quad && counts.triangles == 0};
+    const collapse_rules allowed{.accept = rules.accept,
+                                 .max_tries = most_collapse_targets,
+                                 .all_quad = policy_.all_quad && counts.triangles == 0};
     if (const auto done = collapse_edge(*found, side.element, allowed)) return done->gain;
   }
   if (is_diagonal(side) && policy_.all_quad) return std::nullopt;
@@ -106,13 +116,14 @@ std::optional<double> optimizer_q4::remesh_shell(const measured_edge& found, con
   pattern_search search{mesh, context.scoring, accept.quality_floor(found.quality), accept.exponent};
 
   std::optional<chosen_pattern> best;
-  if (could_win({sides % 2, sides / 2 - 1})) {
-    if (quads == 2 && (policy_.all_quad || found.score > context.scoring.best_score_for_counts({2, 1})))
+  if (could_win({.triangles = sides % 2, .quads = sides / 2 - 1})) {
+    if (quads == 2 &&
+        (policy_.all_quad || found.score > context.scoring.best_score_for_counts({.triangles = 2, .quads = 1})))
       search.excluded = mask_patterns_with_triangles(outline.size());
     if (quads > 0) search.excluded.set(0);
     best = best_quad_dominant_pattern(outline, search);
   }
-  if (!(policy_.all_quad && quads > 0) && could_win({sides - 2, 0})) {
+  if (!(policy_.all_quad && quads > 0) && could_win({.triangles = sides - 2})) {
     search.excluded = pattern_mask().set(0, quads == 0);
     const auto triangles = best_triangulation_pattern(outline, search);
     if (triangles && (!best || triangles->value > best->value)) best = triangles;
@@ -123,12 +134,15 @@ std::optional<double> optimizer_q4::remesh_shell(const measured_edge& found, con
 }
 
 std::optional<double> optimizer_q4::split_shell(const measured_edge& found, const acceptance& accept) {
+  constexpr double one_more_position_below = 0.25, most_extra_positions = 2;
   const int sides = static_cast<int>(found.shell.outline.size());
-  if (!(found.score < context.scoring.best_score_for_counts({sides % 2, sides / 2}))) return std::nullopt;
+  if (!(found.score < context.scoring.best_score_for_counts({.triangles = sides % 2, .quads = sides / 2})))
+    return std::nullopt;
   split_rules rules{accept.quality_floor(found.quality), found.score_floor(accept), accept.exponent};
   if (policy_.all_quad) {
     rules.quads_only = count_triangles(found.shell.elements) == 0;
-    rules.extra_positions = static_cast<unsigned>(std::min(0.25 / found.quality, 2.0));
+    rules.extra_positions =
+        static_cast<unsigned>(std::min(one_more_position_below / found.quality, most_extra_positions));
   }
   const auto done = split_edge(found, rules);
   if (!done) return std::nullopt;

@@ -12,7 +12,7 @@ bool optimizer_t3::prepare() {
       chords_ == hard_chords::split ? elements > 0 : elements > 1 && (settings.smoothing || changes_elements());
   if (!has_work) return false;
   context.fixed = {mesh, fixed_masks::quads::free};
-  context.scoring.set_weights({element_base, 1, hard_corner_base});
+  context.scoring.set_weights({.triangle_base = element_base, .hard_corner_base = hard_corner_base});
   return true;
 }
 
@@ -24,22 +24,23 @@ double optimizer_t3::sweep(const pass_plan& pass, unsigned number) {
     count(repair_poor(pass));
     if (insertion && number == 0 && split_long_edges(pass) > 0) count(pass.worthwhile_gain() + negligible);
   }
-  if (settings.smoothing) count(move_nodes(3 * pass.count));
+  if (settings.smoothing) count(move_nodes(smoothing_reach * pass.count));
   return best;
 }
 
 void optimizer_t3::end_run(const pass_plan& last) {
   if (chords_ == hard_chords::kept) return;
-  const pass_result splits = edge_pass({mesh.element_count()}, edge_choice::most_distorted_first,
-                                       {{}, false, {negligible, negligible, settings.shape_weight}});
+  const edge_rules chords_only{.accept = acceptance::anything_sound(settings.shape_weight)};
+  const pass_result splits = edge_pass({.count = mesh.element_count()}, edge_choice::most_distorted_first, chords_only);
   if (settings.smoothing) move_nodes(std::min(2 * std::size_t{splits.changes}, last.count));
 }
 
 // One edge.
 
 bool optimizer_t3::improve_edge_between(edge ends) {
+  constexpr acceptance better_shape{.quality_factor = negligible, .gain_threshold = 1.01, .exponent = 1};
   const edge_ref side = mesh.find_edge(ends);
-  return side.element != no_id && improve_edge(side, {{}, true, {negligible, 1.01, 1}});
+  return side.element != no_id && improve_edge(side, {.topology = true, .accept = better_shape});
 }
 
 std::optional<double> optimizer_t3::improve_edge(edge_ref side, const edge_rules& rules) {
@@ -47,11 +48,12 @@ std::optional<double> optimizer_t3::improve_edge(edge_ref side, const edge_rules
   const auto found = measure_edge(side, rules.accept);
   if (!found) return std::nullopt;
 
-  if (found->length < rules.band.low)
+  if (found->length < rules.band.low) {
     if (const auto done = collapse_edge(*found, side.element, {rules.accept, most_collapse_targets})) {
       store_.locator.tree.remove(done->vanished);
       return done->gain;
     }
+  }
 
   const edge ends = found->shell.ends;
   const bool forced = chords_ == hard_chords::split && mesh.is_hard_node(ends.from) && mesh.is_hard_node(ends.to);
@@ -61,9 +63,11 @@ std::optional<double> optimizer_t3::improve_edge(edge_ref side, const edge_rules
   if (rules.topology)
     if (const auto gain = swap_edge(side, *found, rules.accept)) return gain;
 
-  if (!too_long || !(found->score < context.scoring.best_score_for_counts({2, 0}))) return std::nullopt;
-  const auto done = split_edge(*found, {forced ? negligible : rules.accept.quality_floor(found->quality),
-                                        forced ? negligible : found->score_floor(rules.accept), rules.accept.exponent});
+  if (!too_long || !(found->score < context.scoring.best_score_for_counts({.triangles = 2}))) return std::nullopt;
+  const split_rules floors{.quality_floor = forced ? negligible : rules.accept.quality_floor(found->quality),
+                           .score_floor = forced ? negligible : found->score_floor(rules.accept),
+                           .exponent = rules.accept.exponent};
+  const auto done = split_edge(*found, floors);
   return done ? std::optional(done->value / found->score) : std::nullopt;
 }
 
@@ -87,9 +91,12 @@ std::optional<double> optimizer_t3::swap_edge(edge_ref side, const measured_edge
 // Delaunay insertion into poor triangles.
 
 unsigned optimizer_t3::split_long_edges(const pass_plan& pass) {
+  constexpr double quality_per_pass = 0.05, highest_quality = 0.25;
   if (budget == 0 || handler.interrupted()) return 0;
+  const worst_elements poor{.count = pass.count,
+                            .threshold = std::min(quality_per_pass * pass.number, highest_quality)};
   std::vector<edge_ref> places;
-  for (const unsigned e : select.select_worst_elements({pass.count, std::min(0.05 * pass.number, 0.25)}))
+  for (const unsigned e : select.select_worst_elements(poor))
     if (const auto place = place_for_new_node(e, pass.insertion_quality())) places.push_back(*place);
 
   const unsigned generation = ++mesh.generation;

@@ -14,7 +14,7 @@ class optimizer_t3 : public optimizer_base<optimizer_t3, layout_t3> {
   /// `field` may be null.
   optimizer_t3(delaunay_mgr& store, metric_field_locator* field, const optim_settings& chosen, hard_chords chords,
                const message_handler& messages)
-      : optimizer_base(store, field, chosen, messages, false), store_(store), chords_(chords) {}
+      : optimizer_base(store, field, chosen, messages, /*triangles_only=*/false), store_(store), chords_(chords) {}
 
   /// Swaps the edge between two nodes, if there is one and that gains in shape.
   bool improve_edge_between(edge ends);

@@ -14,7 +14,8 @@ std::span<const unsigned> selector<Layout>::select_worst_elements(const worst_el
     }
   };
   // A bucket sort, in which the buckets beyond the wanted count are only counted.
-  const std::size_t buckets = std::min(mesh_.element_count() / 8 + 1, 4096U);
+  constexpr unsigned elements_per_bucket = 8, most_buckets = 4096;
+  const std::size_t buckets = std::min(mesh_.element_count() / elements_per_bucket + 1, most_buckets);
   const auto bucket_of = [&](unsigned e) {
     return static_cast<unsigned>(std::max(mesh_.qualities[e], 0.0) * static_cast<double>(buckets - 1));
   };
@@ -52,11 +53,13 @@ void selector<Layout>::list_edges_of(unsigned e, edge_choice choice) {
   const auto& nodes = mesh_.connect[e];
   const bool longest_only = choice == edge_choice::longest_side;
   static_vector<std::pair<double, unsigned>, 6> keyed;
-  for (unsigned local = 0; local < (is_quad(nodes) && !longest_only ? 6 : corners(nodes)); ++local) {
+  const unsigned diagonals = is_quad(nodes) && !longest_only ? 2 : 0;
+  for (unsigned local = 0; local < corners(nodes) + diagonals; ++local) {
     const edge ends = local_edge_or_diagonal(nodes, local);
     if ((listed_sides_[e] >> local & 1) != 0 || mesh_.hard_entities.has_edge(ends)) continue;
     const double length = mesh_.metric_edge_length(ends) * (is_diagonal({e, local}) ? sqrt_half : 1);
     keyed.push_back({longest_only ? -length : length_term(length), local});
+    // Kept sorted as it grows: for so few, that beats a call of std::sort.
     for (auto* added = keyed.end() - 1; added != keyed.begin() && *added < added[-1]; --added)
       std::swap(*added, added[-1]);
   }

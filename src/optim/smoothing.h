@@ -33,7 +33,10 @@ struct ring_measures {
   static ring_measures of(const mesh_core<Layout>& mesh, std::span<const edge> edges);
 
   /// Whether the metric changes enough over this distance to be worth interpolating.
-  bool metric_varies_over(double distance) const { return distance * (stretch - 1) > 0.05 * mean_length; }
+  bool metric_varies_over(double distance) const {
+    constexpr double noticeable = 0.05;
+    return distance * (stretch - 1) > noticeable * mean_length;
+  }
 };
 
 /// The metric along a ray from a node to the rim of its ball.
@@ -45,8 +48,8 @@ class ball_metric_record {
 
   /// At `t` times the distance of that `x`. None beyond the rim, or if the ray is unknown.
   std::optional<metric> at(double t) const {
-    return blend_ && t * radial_fraction_ <= 1 ? std::optional(blend_->interpolate(t * radial_fraction_))
-                                               : std::nullopt;
+    const double share = t * radial_fraction_;
+    return blend_ && share <= 1 ? std::optional(blend_->interpolate(share)) : std::nullopt;
   }
 
  private:
@@ -80,7 +83,7 @@ class ball_scorer {
 
  private:
   mesh_core<Layout>& mesh_;
-  spacing_filter spacing_{0.707, 2};
+  spacing_filter spacing_{/*min_distance=*/0.707, /*box_scale=*/2};
   std::span<const unsigned> ball_;
   std::span<const edge> edges_;
   const power_table* shape_power_ = nullptr;

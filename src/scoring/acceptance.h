@@ -25,6 +25,9 @@ struct acceptance {
   double gain_threshold;  ///< what the new score over the old one must exceed
   double exponent;        ///< the weight of shape against size
 
+  /// Any change that leaves no element flat.
+  static constexpr acceptance anything_sound(double shape_weight) { return {negligible, negligible, shape_weight}; }
+
   bool weighs_lengths() const { return exponent < 1; }
   double score(double quality, double length_term) const { return soften_to_reference(quality, length_term, exponent); }
   double quality_floor(double old_quality, double least = negligible) const {

@@ -35,7 +35,8 @@ class count_criterion {
   explicit count_criterion(double base = 1);
 
   double value(int difference) const {
-    return factors_[static_cast<std::size_t>(std::clamp(difference, -limit, limit) + limit)];
+    const int place = std::clamp(difference, -limit, limit) + limit;
+    return factors_[static_cast<std::size_t>(place)];
   }
   double best_score(int reference) const { return std::max(value(limit), value(-reference)); }
 

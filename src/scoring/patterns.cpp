@@ -130,7 +130,7 @@ std::optional<chosen_pattern> best_pattern(std::span<const pattern> table, std::
     const double value = blended * search.scoring.score(placed.elements);
     if (!(value > best_value + negligible)) continue;
     best_value = value;
-    best = {k, placed.elements, qualities, length, value};
+    best = {.index = k, .elements = placed.elements, .qualities = qualities, .length = length, .value = value};
   }
   return best;
 }

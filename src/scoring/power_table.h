@@ -21,7 +21,10 @@ class power_table {
     for (int k = -reach; k < reach; ++k)
       octave_powers_[static_cast<unsigned>(k + reach)] = std::pow(std::ldexp(1, k), exponent);
     double binomial = 1;
-    for (unsigned n = 0; n < binomials_.size(); ++n) binomials_[n] = binomial *= (exponent - n) / (n + 1);
+    for (unsigned n = 0; n < binomials_.size(); ++n) {
+      binomial *= (exponent - n) / (n + 1);
+      binomials_[n] = binomial;
+    }
   }
 
   double exponent() const { return exponent_; }
