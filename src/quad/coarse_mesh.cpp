@@ -1,11 +1,16 @@
 // The way to quadrilaterals alone: a mixed mesh of twice the size, split, and drawn onto the host's boundary.
 
 #include <algorithm>
+#include <array>
 
 #include "quad/delaunay_q4.h"
 
 namespace vorn::skerra {
 namespace {
+
+// The steps of the conversion, and their shares in its progress.
+enum : unsigned { pairing_step, regularizing_step, splitting_step };
+constexpr std::array step_weights{0.4, 0.4, 0.2};
 
 std::vector<edge> sorted_rim(const mesh_core_q4& mesh) {
   std::vector<edge> rim = free_edges(mesh.connect, mesh.neighbors);
@@ -20,16 +25,16 @@ void delaunay_q4::scale_metrics(double factor) {
   if (background) background->scale_metrics(factor);
 }
 
-/// Phases 0 and 1 of `phase` are those of the pairing and of the regularisation.
 void delaunay_q4::combine_coarse_triangles(const coarse_boundary& coarse, const message_handler& phase) {
   mesh.hard_entities.clear_edges();
   mesh.hard_entities.add_edges(coarse.edges, hard_entity_set::sides::recorded);
-  merge_triangle_pairs({.triangle_base = 0.4}, phase.phase_handler(0));
+  merge_triangle_pairs({.triangle_base = 0.4}, phase.phase_handler(pairing_step));
   optim_settings settings = optim_settings::of(mode);
   settings.nodes_limit = coarse_nodes_limit(coarse);
-  regularize(settings, {mode.quad_weight, false, wants_triangles_only()}, phase.phase_handler(1));
+  const quad_policy mixed{.quad_weight = mode.quad_weight, .all_quad = false, .triangles_only = wants_triangles_only()};
+  regularize(settings, mixed, phase.phase_handler(regularizing_step));
   mesh.compact();
-  phase.end_phase(1);
+  phase.end_phase(regularizing_step);
 }
 
 void delaunay_q4::convert_all_quad(coarse_boundary coarse) {
@@ -40,7 +45,7 @@ void delaunay_q4::convert_all_quad(coarse_boundary coarse) {
   if (handler.interrupted()) return mesh.discard_elements();
 
   const message_handler phase = handler.phase_handler(combination_phase);
-  for (const double weight : {0.4, 0.4, 0.2}) phase.own_progress().add_phase(weight, 1);
+  for (const double weight : step_weights) phase.own_progress().add_phase(weight, 1);
   const unsigned first_new_node = mesh.node_count();
   hard_entity_set fine_entities = mesh.hard_entities;
   combine_coarse_triangles(coarse, phase);
@@ -53,12 +58,13 @@ void delaunay_q4::convert_all_quad(coarse_boundary coarse) {
   // A loop that is too short, or a conflict that was tolerated, can make the coarse domain another than the host's.
   if (!converter_->pair_triangles(centres, rim) || !converter_->split_elements_into_quads() || sorted_rim(mesh) != rim)
     return handler.fail(diagnostic::split_impossible);
-  if (background)
+  if (background) {
     for (unsigned node = first_new_node; node < mesh.node_count(); ++node)
       if (mesh.is_used(node)) mesh.place(node, with_field_metric(background_metric(), mesh.site_of(node)));
+  }
   mesh.update_qualities();
-  phase.end_phase(2);
-  phase.pop_phases(3);
+  phase.end_phase(splitting_step);
+  phase.pop_phases(step_weights.size());
 }
 
 /// Where a skipped boundary node folds its elements, it approaches its place from the middle of its coarse edge while
@@ -75,12 +81,14 @@ double delaunay_q4::bring_back_middle_nodes(bool triangles_only, const message_h
   for (unsigned cycle = 0; cycle < cycles && !handler.stopped(); ++cycle) {
     double t = 1, quality = quality_at(t);
     if (quality >= negligible) return quality;
-    for (unsigned tries = 1; tries < bisections && quality < negligible; ++tries)
-      quality = quality_at(t = (t + reached) / 2);
+    for (unsigned tries = 1; tries < bisections && quality < negligible; ++tries) {
+      t = (t + reached) / 2;
+      quality = quality_at(t);
+    }
     if (!(quality > negligible)) break;  // nothing has changed, so another cycle would fare no better
     reached = t;
     settings.level = cycle < cycles / 2 ? 2 : 3;
-    regularize(settings, {0.5, mode.all_quad_flag, triangles_only}, phase);
+    regularize(settings, {.quad_weight = 0.5, .all_quad = mode.all_quad_flag, .triangles_only = triangles_only}, phase);
   }
   return quality_at(1);
 }

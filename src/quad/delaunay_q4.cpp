@@ -113,7 +113,7 @@ void delaunay_q4::regularize_result() {
     handler.fail(diagnostic::folded_at_boundary);
   }
   if (!handler.stopped() && !mode.all_quad_flag && mode.topology_change_flag && split_poor_quads()) {
-    relax_split_nodes(true, phase);
+    relax_split_nodes(/*triangles_only=*/true, phase);
     split_poor_quads();  // the optimiser prefers quadrilaterals, and will have made some of them again
   }
   handler.end_phase(regularization_phase);
@@ -152,7 +152,7 @@ void delaunay_q4::regularize_given() {
       set_background_mesh(background_field::triangulation::all_live(input.background), nullptr);
   }
   regularize_given_mesh([&] {
-    regularize(optim_settings::of(mode), {mode.quad_weight, mode.all_quad_flag},
+    regularize(optim_settings::of(mode), {.quad_weight = mode.quad_weight, .all_quad = mode.all_quad_flag},
                handler.phase_handler(regularization_phase));
   });
   finish_outputs();

@@ -28,6 +28,7 @@ std::vector<hard_centre> group_leftover_triangles(mesh_core_q4& mesh) {
   for (const unsigned e : mesh.live_elements())
     for (unsigned i = 0; i < 3 && !is_quad(mesh.connect[e]) && !has_centre[e]; ++i) {
       const unsigned node = mesh.connect[e][i];
+      // A ball is only merged from an element whose two neighbours in it have had their turn.
       if (!mesh.is_hard_node(node) || mesh.neighbors[e][(i + 1) % 3] > e || mesh.neighbors[e][(i + 2) % 3] > e)
         continue;
       if (!mesh.collect_ball(node, e, ball) ||
@@ -44,10 +45,10 @@ std::vector<hard_centre> group_leftover_triangles(mesh_core_q4& mesh) {
 }
 
 bool all_quad_converter::pair_triangles(std::span<const hard_centre> centres, std::span<const edge> rim) {
-  for (std::size_t j = 0; j < boundary_.edges.size(); ++j)
-    if (boundary_middles_.insert(boundary_.edges[j], boundary_.middle_nodes[j]).first.value !=
-        boundary_.middle_nodes[j])
-      return false;
+  for (std::size_t j = 0; j < boundary_.edges.size(); ++j) {
+    const unsigned middle = boundary_.middle_nodes[j];
+    if (boundary_middles_.insert(boundary_.edges[j], middle).first.value != middle) return false;
+  }
   if (!reroute_pairs(rim)) return false;
   for (const unsigned node : boundary_.middle_nodes) middle_targets_.push_back(mesh_.coords[node]);
   // Four elements for one, and nearly as many nodes, with a margin for what the optimiser will add.
@@ -129,10 +130,9 @@ site all_quad_converter::centre_of(const mixed_element& nodes, const static_vect
     positions[k] = middles.cyclic(lowest + k).position;
     metrics[k] = middles.cyclic(lowest + k).tensor;
   }
-  constexpr triangle first_three{0, 1, 2};
-  return with_field_metric(field_, is_quad(nodes) ? centroid_site(positions, metrics)
-                                                  : centroid_site(at_corners<3>(positions, first_three),
-                                                                  at_corners<3>(metrics, first_three)));
+  if (is_quad(nodes)) return with_field_metric(field_, centroid_site(positions, metrics));
+  constexpr triangle three{0, 1, 2};
+  return with_field_metric(field_, centroid_site(at_corners<3>(positions, three), at_corners<3>(metrics, three)));
 }
 
 void all_quad_converter::register_elements(std::span<const hard_centre> centres) {

@@ -6,6 +6,14 @@
 namespace vorn::skerra {
 namespace {
 
+int public_code_of(int triangle_error) {
+  switch (triangle_error) {
+    case error_background_mesh_t3: return error_background_mesh;
+    case error_degenerated_element_t3: return error_degenerated_element;
+    default: return triangle_error;
+  }
+}
+
 /// Of the triangle mesher's warnings, only the one on shape quality is not passed on: these shapes are not final.
 void copy_warning(const data_type_t3& result, const message_handler& handler) {
   if (result.warning_code != 0 && result.warning_code != warning_shape_quality && result.error_code == 0)
@@ -62,10 +70,7 @@ data_type_t3 delaunay_q4::mesh_triangles(const job_input& job, const operating_m
 }
 
 void delaunay_q4::copy_triangle_results(const data_type_t3& result) {
-  const int code = result.error_code == error_background_mesh_t3       ? int{error_background_mesh}
-                   : result.error_code == error_degenerated_element_t3 ? int{error_degenerated_element}
-                                                                       : result.error_code;
-  if (code != 0) handler.fail({code, result.message, result.detail});
+  if (result.error_raised()) handler.fail({public_code_of(result.error_code), result.message, result.detail});
   copy_warning(result, handler);
   data.outside_nodes = result.outside_nodes;
   data.outside_edges = result.outside_edges;
@@ -135,16 +140,15 @@ void delaunay_q4::triangulate_only() {
   result.pos = data.pos;
   result.connectB = data.connectB;
   result.isolated_nodes = data.isolated_nodes;
-  delaunay_t3({.basic_mode = triangulate_mode,
-               .strict_flag = mode.strict_flag,
-               .extract_boundary_flag = mode.extract_boundary_flag,
-               .nodes_limit = mode.nodes_limit,
-               .uniform_metric = {},
-               .display_fn = mode.display_fn,
-               .interrupt_fn = mode.interrupt_fn,
-               .user_pointer = mode.user_pointer},
-              result)
-      .run();
+  const operating_mode_type_t3 settings{.basic_mode = triangulate_mode,
+                                        .strict_flag = mode.strict_flag,
+                                        .extract_boundary_flag = mode.extract_boundary_flag,
+                                        .nodes_limit = mode.nodes_limit,
+                                        .uniform_metric = {},
+                                        .display_fn = mode.display_fn,
+                                        .interrupt_fn = mode.interrupt_fn,
+                                        .user_pointer = mode.user_pointer};
+  delaunay_t3(settings, result).run();
   copy_triangle_results(result);
 
   if (data.pos.rows() != 2) data.pos = result.pos;

@@ -146,7 +146,7 @@ bool mesh_core<Layout>::match_outlines(std::span<const unsigned> old, std::span<
         return at < Layout::rows && corner(other, at + 1) == side.from;
       });
       if (sibling == fresh.end()) return false;
-      link_pending_.push_back({{}, static_cast<unsigned>(sibling - fresh.begin())});
+      link_pending_.push_back({.sibling = static_cast<unsigned>(sibling - fresh.begin())});
     }
   return rim_.empty();
 }
@@ -275,10 +275,10 @@ bool mesh_core<Layout>::holds_invariants() const {
     if (colors[e] != dead_color && !std::ranges::all_of(nodes_of(connect[e]), [&](unsigned n) { return is_used(n); }))
       return false;
   }
-  for (unsigned node = 0; node < node_count(); ++node)
-    if (const unsigned e = ancestors[node];
-        e != no_id && (node_ids_.is_free(node) || colors[e] == dead_color || !holds(connect[e], node)))
-      return false;
+  for (unsigned node = 0; node < node_count(); ++node) {
+    const unsigned e = ancestors[node];
+    if (e != no_id && (node_ids_.is_free(node) || colors[e] == dead_color || !holds(connect[e], node))) return false;
+  }
   return is_conformal();
 }
 
@@ -299,7 +299,10 @@ double mesh_core<Layout>::least_length_term(std::span<const edge> edges) const {
 template <class Layout>
 double mesh_core<Layout>::update_qualities() {
   double least = 1;
-  for (const unsigned e : live_elements()) least = std::min(least, qualities[e] = element_quality(connect[e]));
+  for (const unsigned e : live_elements()) {
+    qualities[e] = element_quality(connect[e]);
+    least = std::min(least, qualities[e]);
+  }
   return least;
 }
 

@@ -225,7 +225,7 @@ class mesh_core {
  private:
   /// What a side of a new element will be linked to: a side outside the patch, or another new element.
   struct pending_link {
-    edge_ref outer;
+    edge_ref outer{};
     unsigned sibling = no_id;
   };
 

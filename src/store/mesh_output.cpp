@@ -1,5 +1,9 @@
 #include "store/mesh_output.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "kernel/arrays/array_routines.h"
 #include "platform/fennix2d.h"
 
@@ -34,9 +38,8 @@ void write_mesh_outputs(mesh_core<Layout>& mesh, mesher::data_type& data) {
   data.n_nodes = mesh.count_used_nodes();
   data.n_total_nodes = mesh.node_count();
   data.n_subdomains = std::ranges::max(mesh.colors);
-  data.area_triangles = data.n_quads == 0
-                            ? data.area
-                            : std::abs(fennix2d::area(mesh.coords, std::span(mesh.connect).subspan(data.n_quads)));
+  const auto triangles = std::span(mesh.connect).subspan(data.n_quads);
+  data.area_triangles = data.n_quads == 0 ? data.area : std::abs(fennix2d::area(mesh.coords, triangles));
   data.area_quads = data.area - data.area_triangles;
 
   release(mesh.element_stamps);
@@ -53,17 +56,18 @@ void write_mesh_outputs(mesh_core<Layout>& mesh, mesher::data_type& data) {
 }
 
 void load_triangle_mesh(mesh_core_t3& from, mesh_core_q4& to) {
-  const auto widened = [](std::vector<triangle> rows) {
+  const auto take_widened = [](std::vector<triangle>& rows) {
     std::vector<mixed_element> wide;
     wide.reserve(rows.size());
     for (const auto [a, b, c] : rows) wide.push_back({a, b, c, no_id});
+    release(rows);
     return wide;
   };
   release(from.element_stamps);
   to.assign_nodes(std::move(from.coords), std::move(from.metrics));
   to.ancestors = std::move(from.ancestors);
-  to.connect = widened(std::move(from.connect));
-  to.neighbors = widened(std::move(from.neighbors));
+  to.connect = take_widened(from.connect);
+  to.neighbors = take_widened(from.neighbors);
   to.colors = std::move(from.colors);
   to.qualities = std::move(from.qualities);
   to.adopt_elements();
