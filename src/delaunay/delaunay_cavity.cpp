@@ -25,8 +25,8 @@ double incircle_distance(const mesh_core_t3& mesh, const triangle& nodes, unsign
   };
   const auto fourth_power = [](double x) { return (x * x) * (x * x); };
 
-  const metric &own = mesh.metrics[node], &a = mesh.metrics[nodes[0]], &b = mesh.metrics[nodes[1]],
-               &c = mesh.metrics[nodes[2]];
+  const metric& own = mesh.metrics[node];
+  const metric &a = mesh.metrics[nodes[0]], &b = mesh.metrics[nodes[1]], &c = mesh.metrics[nodes[2]];
   if (all_isotropic(own, a, b, c)) return fourth_power(squared_distance_by(1, squared_norm));
   if (a == own && b == own && c == own) return fourth_power(squared_distance_in(own));
   return squared_distance_in(own) * squared_distance_in(a) * squared_distance_in(b) * squared_distance_in(c);
@@ -46,10 +46,13 @@ void delaunay_cavity::grow_from(unsigned seed) {
   members_.mark(seed);
   elements_.push_back(seed);
   refused_.clear();
-  for (std::size_t next = 0; next < elements_.size(); ++next)
-    for (const unsigned other : mesh_.neighbors[elements_[next]])
-      if (other != no_id && members_.mark(other))
-        (incircle_distance(mesh_, mesh_.connect[other], node_) >= on_circle ? refused_ : elements_).push_back(other);
+  for (std::size_t next = 0; next < elements_.size(); ++next) {
+    for (const unsigned other : mesh_.neighbors[elements_[next]]) {
+      if (other == no_id || !members_.mark(other)) continue;
+      const bool beyond = incircle_distance(mesh_, mesh_.connect[other], node_) >= on_circle;
+      (beyond ? refused_ : elements_).push_back(other);
+    }
+  }
   for (const unsigned e : refused_) members_.unmark(e);
   std::sort(elements_.begin(), elements_.end());
 }

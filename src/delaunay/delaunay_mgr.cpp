@@ -32,8 +32,11 @@ box delaunay_mgr::triangulate_hard_nodes(enclosure how, const message_handler& h
   shuffle_for_insertion(pending);
   std::vector<unsigned> failures = insert_nodes(pending, insertions);
   if (!failures.empty() && !handler.interrupted()) {
-    do pending = std::exchange(failures, insert_nodes(failures, insertions));
-    while (failures.size() < pending.size());
+    // A node may find room once others are in, so the failures are tried again for as long as they get fewer.
+    do {
+      pending = std::move(failures);
+      failures = insert_nodes(pending, insertions);
+    } while (failures.size() < pending.size());
   }
   conflicting_entities.nodes = std::move(failures);
   handler.pop_phases(1);
@@ -45,8 +48,8 @@ box delaunay_mgr::triangulate_hard_nodes(enclosure how, const message_handler& h
 double delaunay_mgr::make_box() {
   for (const point p : {bounds.min, {bounds.max.x, bounds.min.y}, bounds.max, {bounds.min.x, bounds.max.y}})
     box_nodes.push_back(add_node({p, {}}));
-  const triangle lower_half{box_nodes[0], box_nodes[1], box_nodes[2]},
-      upper_half{box_nodes[0], box_nodes[2], box_nodes[3]};
+  const triangle lower_half{box_nodes[0], box_nodes[1], box_nodes[2]};
+  const triangle upper_half{box_nodes[0], box_nodes[2], box_nodes[3]};
   const unsigned lower = add_element(lower_half, outside_color, element_quality(lower_half));
   const unsigned upper = add_element(upper_half, outside_color, element_quality(upper_half));
   neighbors[lower][1] = upper;

@@ -1,5 +1,7 @@
 #include "triangle/advancing_front.h"
 
+#include <algorithm>
+
 #include "kernel/arrays/array_routines.h"
 
 namespace vorn::skerra {
@@ -29,6 +31,14 @@ void advancing_front::prepare_pass() {
   suspects_.clear();
   for (const edge_ref side : front_edges_) suspects_.push_back(side.element);
   find_finished_elements();
+  retire_finished_elements();
+
+  collect_front_edges();
+  sort_front_edges();
+}
+
+/// The good pairs go first, the best of them foremost. The rest leave their long edges behind, to be split at the end.
+void advancing_front::retire_finished_elements() {
   std::sort(pairs_.begin(), pairs_.end());
   for (const auto& [negated_quality, side] : pairs_) {
     if (processed_[side.element] || processed_[mesh_.across(side)]) continue;
@@ -39,9 +49,6 @@ void advancing_front::prepare_pass() {
     if (!processed_[e]) collect_long_edges(e);
   for (const unsigned e : touched_)
     if (!processed_[e]) retire(e);
-
-  collect_front_edges();
-  sort_front_edges();
 }
 
 void advancing_front::collect_front_edges() {

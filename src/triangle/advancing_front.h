@@ -3,6 +3,8 @@
 // The front only changes where it was or where nodes were inserted, so a step never looks at the rest of the mesh.
 #pragma once
 
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "kernel/arrays/tag_array.h"
@@ -72,6 +74,7 @@ class advancing_front {
   void collect_front_edges();
   bool pairs_well(edge_ref side);
   void find_finished_elements();
+  void retire_finished_elements();
   void collect_long_edges(unsigned e);
   void retire(unsigned e);
   void sort_front_edges();
@@ -87,8 +90,8 @@ class advancing_front {
 
   std::vector<unsigned> changed_;
   std::vector<unsigned> suspects_;  // every triangle that may have an edge on the front, some several times
-  std::vector<unsigned> touched_;
-  std::vector<std::pair<double, edge_ref>> pairs_;
+  std::vector<unsigned> touched_;   // those that this step passes over
+  std::vector<std::pair<double, edge_ref>> pairs_;  // by negated quality
   std::vector<std::pair<unsigned, edge_ref>> keyed_;
   tag_array seen_;
 };

@@ -1,5 +1,8 @@
 #include "triangle/boundary_recovery.h"
 
+#include <algorithm>
+#include <cassert>
+#include <optional>
 #include <tuple>
 
 #include "kernel/arrays/array_routines.h"
@@ -10,6 +13,9 @@
 
 namespace vorn::skerra {
 namespace {
+
+/// What a search along a missing edge does where a node lies on it.
+enum class at_node { stop, go_on };
 
 struct crossed_edge {
   edge nodes;
@@ -112,8 +118,8 @@ class boundary_recovery {
   }
 
   std::optional<crossed_edge> edges_cross(edge wanted, edge other) const {
-    const segment p{mesh_.coords[wanted.from], mesh_.coords[wanted.to]},
-        q{mesh_.coords[other.from], mesh_.coords[other.to]};
+    const segment p{mesh_.coords[wanted.from], mesh_.coords[wanted.to]};
+    const segment q{mesh_.coords[other.from], mesh_.coords[other.to]};
     const segment_crossing crossing = intersect_segments(p, q);
     if (!crossing.meet()) return std::nullopt;
     const bool adjacent = other.has(wanted.from) || other.has(wanted.to);
@@ -132,8 +138,8 @@ class boundary_recovery {
     return adjacent ? std::nullopt : std::optional(crossed_edge{other, no_id});
   }
 
-  /// The mesh edges that the segment crosses, from its start on. A `strict` search stops at a node on the way.
-  std::vector<crossed_edge> crossing_edges(edge wanted, bool strict) const {
+  /// The mesh edges that the segment crosses, from its start on.
+  std::vector<crossed_edge> crossing_edges(edge wanted, at_node rule) const {
     std::vector<crossed_edge> crossed;
     std::vector<unsigned> triangles;
     edge_set examined;
@@ -143,7 +149,7 @@ class boundary_recovery {
         const edge_ref side{triangles[next], i};
         if (!examined.insert(mesh_.nodes_at(side)).second) continue;
         const auto found = edges_cross(wanted, mesh_.nodes_at(side));
-        if (!found || (strict && found->touching != no_id)) continue;
+        if (!found || (rule == at_node::stop && found->touching != no_id)) continue;
         crossed.push_back(*found);
         if (mesh_.across(side) != no_id) triangles.push_back(mesh_.across(side));
       }
@@ -156,7 +162,7 @@ class boundary_recovery {
     bool recovered_any = false;
     for (const edge wanted : missing_) {
       if (!is_present(wanted) && mesh_.is_used(wanted.from) && mesh_.is_used(wanted.to)) {
-        std::vector<crossed_edge> crossed = crossing_edges(wanted, true);
+        std::vector<crossed_edge> crossed = crossing_edges(wanted, at_node::stop);
         if (may_swap_away(wanted, crossed)) swap_away(wanted, crossed, rng);
       }
       recovered_any |= is_present(wanted);
@@ -203,7 +209,7 @@ class boundary_recovery {
     for (const edge wanted : missing_) {
       if (is_present(wanted) || !mesh_.is_used(wanted.from) || !mesh_.is_used(wanted.to)) continue;
       unsigned victim = no_id;
-      for (const crossed_edge& other : crossing_edges(wanted, false)) {
+      for (const crossed_edge& other : crossing_edges(wanted, at_node::go_on)) {
         if (other.touching == no_id) continue;
         if (boundary_edge_index_.contains(other.nodes)) conflicting_edges_.push_back(other.nodes);
         conflicting_edges_.push_back(wanted);

@@ -1,6 +1,7 @@
 #include "triangle/candidate_clusters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <numeric>
 
@@ -53,6 +54,7 @@ void candidate_clusters::list_close_candidates(unsigned i) {
 
 /// Candidate `i` with so many of its closest. None if one of them is too far from their centroid.
 std::optional<candidate_clusters::cluster> candidate_clusters::cluster_merge_weight(unsigned i, std::size_t partners) {
+  constexpr double weight_at_reach = 0.5;  // which this radius gives to a member at `cluster_reach`
   constexpr double squared_radius = std::numbers::ln2 * cluster_reach * cluster_reach;
   const auto member = [&](std::size_t k) -> const field_site& { return proposals_[k == 0 ? i : close_[k - 1].second]; };
   point sum;
@@ -64,7 +66,7 @@ std::optional<candidate_clusters::cluster> candidate_clusters::cluster_merge_wei
   for (std::size_t k = 0; k <= partners; ++k) {
     const auto distance = field_.trace_path(*centroid, member(k));
     const double weight = distance ? std::exp(-*distance * *distance / squared_radius) : 0;
-    if (!(weight > 0.5)) return std::nullopt;
+    if (!(weight > weight_at_reach)) return std::nullopt;
     merged.weight += weight;
   }
   return merged;

@@ -59,9 +59,10 @@ bool delaunay_t3::try_structured() {
     return false;
   const structured_loop_t3 boundary(mesh.coords, mesh.hard_entities);
   const auto loop = boundary.four_corners();
-  return loop && mesh_structured(*loop, [&](std::vector<point>& coords, const fennix2d::four_sided_loop& sides) {
-           return fennix2d::mesh_struct_T3(coords, sides, mode.structured_pattern);
-         });
+  const auto cut_grid = [&](std::vector<point>& coords, const fennix2d::four_sided_loop& sides) {
+    return fennix2d::mesh_struct_T3(coords, sides, mode.structured_pattern);
+  };
+  return loop && mesh_structured(*loop, cut_grid);
 }
 
 /// Triangulates the domain on its hard nodes.
@@ -105,7 +106,11 @@ void delaunay_t3::report_hard_entities() {
     if (!mesh.is_live(mesh.ancestors[node])) data.outside_nodes.push_back(node);
 
   const auto report = [&](bool happened, const diagnostic_text& strictly, const diagnostic_text& leniently) {
-    if (happened) mode.strict_flag ? handler.fail(strictly) : handler.warn(leniently);
+    if (!happened) return;
+    if (mode.strict_flag)
+      handler.fail(strictly);
+    else
+      handler.warn(leniently);
   };
   report(!conflicts.nodes.empty(), diagnostic::node_conflict, diagnostic::node_conflict_tolerated);
   report(!conflicts.edges.empty(), diagnostic::edge_conflict, diagnostic::edge_conflict_tolerated);
@@ -150,9 +155,11 @@ void delaunay_t3::refine_interior() {
     std::size_t expected_nodes = 0;
     attempt(diagnostic::no_memory_to_refine, [&] { expected_nodes = reserve_for_refinement(); });
     if (!handler.interrupted()) {
-      const unsigned budget = mode.nodes_limit - mesh.hard_entities.node_count();
-      refiner_t3 refiner(mesh, background ? background->field() : mesh.own_field,
-                         {mode.refinement_spacing, mode.shape_weight, uniform_target_of(mode), budget});
+      const refinement_settings settings{.spacing = mode.refinement_spacing,
+                                         .shape_weight = mode.shape_weight,
+                                         .uniform = uniform_target_of(mode),
+                                         .node_budget = mode.nodes_limit - mesh.hard_entities.node_count()};
+      refiner_t3 refiner(mesh, background ? background->field() : mesh.own_field, settings);
       refiner.refine_passes(expected_nodes, handler.phase_handler(refinement_phase));
       if (refiner.node_budget() == 0) handler.warn(diagnostic::nodes_limit_reached);
     }
@@ -241,9 +248,10 @@ void delaunay_t3::triangulate_only() {
 
   if (!handler.failed()) handler.display(announcement::finalize_mesh);
   finalize();
-  if (mode.extract_boundary_flag && data.n_elements > 0)
-    data.connectB =
-        matrix_of<unsigned>(free_edges(columns_of<triangle>(data.connectM), columns_of<triangle>(data.neighbors)));
+  if (mode.extract_boundary_flag && data.n_elements > 0) {
+    const std::vector<edge> rim = free_edges(columns_of<triangle>(data.connectM), columns_of<triangle>(data.neighbors));
+    data.connectB = matrix_of<unsigned>(rim);
+  }
 }
 
 /// Takes edges away from the corners of the box, which brings the rim of the result nearer to the convex hull.

@@ -32,6 +32,7 @@ struct side_strain {
 };
 
 std::optional<side_strain> measure_sides(const standing_quad& quad, metric_field_locator& field) {
+  constexpr double least_growth = -0.5, most_growth = 1;  // of a side in one step, as a share of its length
   side_strain strain;
   std::array<point, 3> stretches;
   constexpr std::array<edge, 3> new_sides{{{0, 3}, {1, 2}, {2, 3}}};
@@ -42,7 +43,7 @@ std::optional<side_strain> measure_sides(const standing_quad& quad, metric_field
     const double inverse = 1 / *length;
     strain.least_term = std::min({strain.least_term, *length, inverse});
     strain.largest_error = std::max(strain.largest_error, std::abs(inverse - 1));
-    stretches[k] = std::clamp(std::sqrt(inverse) - 1, -0.5, 1.0) / 2 * (to.position - from.position);
+    stretches[k] = std::clamp(std::sqrt(inverse) - 1, least_growth, most_growth) / 2 * (to.position - from.position);
   }
   strain.move3 = stretches[0] + 0.5 * stretches[2];
   strain.move2 = stretches[1] - 0.5 * stretches[2];

@@ -22,10 +22,11 @@ class gradation_queue_pass {
   void set_free(unsigned i) { states_[i] = 0; }
 
   void run() {
-    for (unsigned i = 0; i < nodes_.size(); ++i)
-      if (states_[i] != fixed)
-        for (const unsigned j : graph_[i])
-          if (const double steepness = gradation(i, j); steepness > limit_) queue_.push(steepness, {i, j, 0});
+    for (unsigned i = 0; i < nodes_.size(); ++i) {
+      if (states_[i] == fixed) continue;
+      for (const unsigned j : graph_[i])
+        if (const double steepness = gradation(i, j); steepness > limit_) queue_.push(steepness, {i, j, 0});
+    }
 
     for (unsigned counter = 0; !queue_.empty();) {
       const auto [i, j, stamp] = queue_.pop().record;
@@ -80,7 +81,8 @@ class gradation_queue_pass {
     const double unmoved = objective(0);
     if (!(unmoved > 0)) return 0;
     if (unmoved >= DBL_MAX) return most;
-    const sample best = minimize_bracketing(objective, minimize_sampled(objective, {0, most}, 6), least_move);
+    constexpr unsigned samples = 6;
+    const sample best = minimize_bracketing(objective, minimize_sampled(objective, {0, most}, samples), least_move);
     return best.value < unmoved ? best.t : 0;
   }
 

@@ -16,8 +16,8 @@ struct uniform_target {
 
   /// None unless it is a metric and is to be used.
   static std::optional<uniform_target> of(const metric& tensor, double blend) {
-    return blend < DBL_MAX && is_positive_definite(tensor) ? std::optional(uniform_target{tensor, blend})
-                                                           : std::nullopt;
+    if (!(blend < DBL_MAX && is_positive_definite(tensor))) return std::nullopt;
+    return uniform_target{tensor, blend};
   }
 };
 

@@ -14,8 +14,9 @@ refiner_t3::refiner_t3(delaunay_mgr& mesh, metric_field_locator& field, const re
 }
 
 void refiner_t3::refine_passes(std::size_t expected_nodes, const message_handler& handler) {
-  const message_handler placing = handler.sub_handler(0.33, expected_nodes);
-  const message_handler inserting = handler.sub_handler(0.67, expected_nodes);
+  constexpr double placing_share = 0.33, inserting_share = 0.67;
+  const message_handler placing = handler.sub_handler(placing_share, expected_nodes);
+  const message_handler inserting = handler.sub_handler(inserting_share, expected_nodes);
   for (bool had_front = true; had_front && settings_.node_budget > 0;) {
     had_front = pass();
     placing.own_progress().done += new_nodes_.size();
@@ -75,7 +76,8 @@ void refiner_t3::split_long_edges() {
 
   std::vector<site> sites;
   for (const auto& [negated_length, ends] : edges)
-    discretize_edge(mesh_.site_of(ends.from), mesh_.site_of(ends.to), -negated_length, {2, per_edge_budget}, sites);
+    discretize_edge(mesh_.site_of(ends.from), mesh_.site_of(ends.to), -negated_length,
+                    {.least = 2, .most = per_edge_budget}, sites);
   for (const site& inner : sites)
     if (&field_ == &mesh_.own_field)
       candidates_.push_back({inner});

@@ -47,7 +47,8 @@ class refiner_t3 {
   advancing_front front_{mesh_, nodes_, settings_.spacing};
   candidate_clusters clusters_{field_};
   region_grader grader_{mesh_};
-  spacing_filter from_nodes_{settings_.spacing / 2, 1.5}, from_repulsive_points_{settings_.spacing / 2, 4};
+  spacing_filter from_nodes_{settings_.spacing / 2, /*box_scale=*/1.5};
+  spacing_filter from_repulsive_points_{settings_.spacing / 2, /*box_scale=*/4};
   mersenne_twister rng_;
 
   std::vector<field_site> candidates_;

@@ -10,8 +10,8 @@ constexpr unsigned unvisited_color = dead_color - 1;
 
 /// Gives each region between the hard edges a colour of its own, 0 for the outermost. Returns their number.
 unsigned flood_colors(delaunay_mgr& mesh, unsigned outermost) {
-  std::ranges::replace_if(
-      mesh.colors, [](unsigned color) { return color != dead_color; }, unvisited_color);
+  for (unsigned& color : mesh.colors)
+    if (color != dead_color) color = unvisited_color;
   unsigned regions = 0;
   std::vector<unsigned> stack;
   const auto flood = [&](unsigned start) {
@@ -56,6 +56,7 @@ class subdomain_numbering {
 
  private:
   enum side : unsigned { outside, inside };
+  static constexpr unsigned fill_by_orientation = 0, fill_all = 1;  // any other rule fills no inner contour
 
   bool visited(unsigned e) const { return new_colors_[e] != dead_color; }
 
@@ -74,7 +75,10 @@ class subdomain_numbering {
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned other = mesh_.neighbors[e][i];
       if (other == no_id || visited(other)) continue;
-      (mesh_.colors[other] == mesh_.colors[e] ? queues_[current_] : queue_beyond(mesh_.nodes_at({e, i}))).push(other);
+      if (mesh_.colors[other] == mesh_.colors[e])
+        queues_[current_].push(other);
+      else
+        queue_beyond(mesh_.nodes_at({e, i})).push(other);
     }
   }
 
@@ -91,7 +95,8 @@ class subdomain_numbering {
     const bool outer_contour = result_.count == 0;
     if (outer_contour && (sense == 0 || sense != result_.orientation)) consistent_ = false;
     if (sense == 0) return deferred_;
-    return queues_[outer_contour || rule_ == 1 || (rule_ == 0 && sense == result_.orientation) ? inside : outside];
+    const bool filled = rule_ == fill_all || (rule_ == fill_by_orientation && sense == result_.orientation);
+    return queues_[outer_contour || filled ? inside : outside];
   }
 
   delaunay_mgr& mesh_;
