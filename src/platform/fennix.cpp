@@ -19,8 +19,11 @@ void bound_metric_variations(std::span<const skerra::edge> edges, double ratio, 
     const auto [size, node] = queue.top();
     queue.pop();
     if (size != sizes[node]) continue;
-    for (const unsigned next : graph[node])
-      if (sizes[next] > ratio * size) queue.emplace(sizes[next] = ratio * size, next);
+    for (const unsigned next : graph[node]) {
+      if (!(sizes[next] > ratio * size)) continue;
+      sizes[next] = ratio * size;
+      queue.emplace(sizes[next], next);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "vorn/holvi/histogram.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vorn::holvi {
 

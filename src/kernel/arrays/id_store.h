@@ -14,7 +14,7 @@ class id_store {
   /// One more than the largest id, free or not.
   unsigned size() const { return size_; }
   unsigned free_count() const { return free_count_; }
-  bool is_free(unsigned id) const { return (free_[id / word_bits] >> id % word_bits & 1) != 0; }
+  bool is_free(unsigned id) const { return (free_[id / word_bits] & bit_of(id)) != 0; }
 
   /// The smallest free id, else `size()`.
   unsigned take() {
@@ -35,8 +35,8 @@ class id_store {
   void release(unsigned id) noexcept {
     assert(id < size_ && !is_free(id));
     const unsigned word = id / word_bits;
-    free_[word] |= std::uint64_t{1} << id % word_bits;
-    has_free_[word / word_bits] |= std::uint64_t{1} << word % word_bits;
+    free_[word] |= bit_of(id);
+    has_free_[word / word_bits] |= bit_of(word);
     first_group_ = free_count_++ == 0 ? word / word_bits : std::min(first_group_, word / word_bits);
   }
 
@@ -48,6 +48,8 @@ class id_store {
 
  private:
   static constexpr unsigned word_bits = 64;
+
+  static constexpr std::uint64_t bit_of(unsigned index) { return std::uint64_t{1} << (index % word_bits); }
 
   void grow(std::size_t count);
 

@@ -9,10 +9,12 @@ background_field::background_field(std::span<const point> coords, std::span<cons
                                    triangulation triangles, metric_field_locator* fallback)
     : triangles_(std::move(triangles)),
       field_(locator_, metrics_, triangles_.colors, metric_field_locator::paths::traced, fallback) {
-  std::vector<unsigned> own_id = find_ancestors(triangles_.connect, triangles_.colors, coords.size());
+  const std::vector<unsigned> ancestors = find_ancestors(triangles_.connect, triangles_.colors, coords.size());
+  std::vector<unsigned> own_id(coords.size(), no_id);
   for (unsigned node = 0; node < coords.size(); ++node) {
-    if (own_id[node] == no_id) continue;
-    ancestors_.push_back(std::exchange(own_id[node], static_cast<unsigned>(coords_.size())));
+    if (ancestors[node] == no_id) continue;
+    ancestors_.push_back(ancestors[node]);
+    own_id[node] = static_cast<unsigned>(coords_.size());
     coords_.push_back(coords[node]);
     metrics_.push_back(metrics[node]);
   }

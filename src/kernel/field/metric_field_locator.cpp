@@ -115,7 +115,8 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
     }
     // The way may only have grazed the rim, or rounding has put it beside the triangle: step on and look again.
     if (!std::exchange(nudge_allowed, false)) return false;
-    e = locate(way.at(reached += nudge));
+    reached += nudge;
+    e = locate(way.at(reached));
   }
   return false;
 }

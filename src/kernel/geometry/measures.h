@@ -1,6 +1,7 @@
 // Euclidean measures of single elements: areas, angles, centroids and barycentric coordinates.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>

@@ -24,8 +24,8 @@ class metric_frame {
     if constexpr (N == 4) {
       const vector_pair even = pair(1, 3) - pair(0, 2), odd = pair(2, 0) - pair(1, 3);
       chords_ = {even, odd, pair(2, 3) - pair(0, 1)};
-      least_turn_ =
-          min_of(min_of(cross(even, odd), cross(odd, vector_pair{{even.x[1], even.x[0]}, {even.y[1], even.y[0]}})));
+      const vector_pair next_even{{even.x[1], even.x[0]}, {even.y[1], even.y[0]}};
+      least_turn_ = min_of(min_of(cross(even, odd), cross(odd, next_even)));
     } else {
       chords_ = {pair(1, 2) - pair(0, 1), pair(0, 0) - pair(2, 0)};
       least_turn_ = cross(p[0] - p[2], p[1] - p[0]);

@@ -18,12 +18,13 @@ class metric_blend {
  public:
   /// None unless both are metrics, and near enough to each other for the fifth power of a size ratio to be a number.
   static std::optional<metric_blend> between(const metric& m0, const metric& m1) {
+    constexpr double least_product = 1e-120, largest_sum = 1e60;
     const double det0 = m0.determinant(), det1 = m1.determinant();
     if (!(m0.m11 > 0 && m1.m11 > 0 && det0 > 0 && det1 > 0)) return std::nullopt;
     const double product = std::sqrt(det1 / det0);
     const double sum_of_squares = (m0.m22 * m1.m11 - 2 * m0.m12 * m1.m12 + m0.m11 * m1.m22) / det0;
     const double sum = std::sqrt(sum_of_squares + 2 * product);
-    if (!(product > 1e-120 && sum < 1e60)) return std::nullopt;
+    if (!(product > least_product && sum < largest_sum)) return std::nullopt;
     return metric_blend(m0, m1, sum, product);
   }
 

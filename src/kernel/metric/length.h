@@ -13,7 +13,7 @@ namespace vorn::skerra {
 inline lanes log_mean(lanes ratio) {
   constexpr double series_limit = 0.1;  // closer than this, the closed form cancels
   const lanes excess = ratio - 1, r = excess / 2;
-  lanes mean = 1 + r - r * r * 0.3333333333333333 * (1 - r + 1.2666666666666666 * (r * r));
+  lanes mean = 1 + r - r * r * (1.0 / 3) * (1 - r + 19.0 / 15 * (r * r));
   if (max_of(excess) < series_limit) return mean;
   for (const int k : {0, 1})
     if (excess[k] >= series_limit) mean[k] = excess[k] / std::log(ratio[k]);
@@ -61,7 +61,8 @@ inline double size_ratio(const metric& a, const metric& b) {
 /// its lengths in the metrics of its start and its end.
 inline double geometric_fraction(double t, double l1, double l0) {
   const double r = l0 / l1, excess = r - 1;
-  const double x = 0.999 <= r && r <= 1.001
+  const bool closed_form_cancels = 0.999 <= r && r <= 1.001;
+  const double x = closed_form_cancels
                        ? t * (1 + excess * (t - 1) / 2 * (1 + excess * (t - 2) / 3 * (1 + excess * (t - 3) / 4)))
                        : (std::pow(r, t) - 1) / excess;
   return 0 <= t && t <= 1 ? std::clamp(x, 0.0, 1.0) : x;

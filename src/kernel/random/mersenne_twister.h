@@ -17,7 +17,7 @@ class mersenne_twister {
 
   void initialize(std::uint32_t seed) {
     state_[0] = seed;
-    for (std::uint32_t i = 1; i < words; ++i) state_[i] = 1812433253U * (state_[i - 1] ^ state_[i - 1] >> 30) + i;
+    for (std::uint32_t i = 1; i < words; ++i) state_[i] = 1812433253U * (state_[i - 1] ^ (state_[i - 1] >> 30)) + i;
     next_ = words;
   }
 
@@ -25,9 +25,9 @@ class mersenne_twister {
     if (next_ == words) reload();
     std::uint32_t y = state_[next_++];
     y ^= y >> 11;
-    y ^= y << 7 & 0x9d2c5680U;
-    y ^= y << 15 & 0xefc60000U;
-    return y ^ y >> 18;
+    y ^= (y << 7) & 0x9d2c5680U;
+    y ^= (y << 15) & 0xefc60000U;
+    return y ^ (y >> 18);
   }
 
   /// An integer in [0, n].
@@ -49,7 +49,7 @@ class mersenne_twister {
 
   void twist(unsigned i, unsigned following, unsigned far) {
     const std::uint32_t y = (state_[i] & 0x80000000U) | (state_[following] & 0x7fffffffU);
-    state_[i] = state_[far] ^ y >> 1 ^ (y & 1) * 0x9908b0dfU;
+    state_[i] = state_[far] ^ (y >> 1) ^ ((y & 1) * 0x9908b0dfU);
   }
 
   void reload() {

@@ -90,10 +90,9 @@ inline constexpr diagnostic_text invalid_background{error_background_mesh_t3, "B
                                                     SKERRA_AT(delaunay_t3, 637)};
 
 // The all-quad conversion.
-inline constexpr diagnostic_text boundary_parity{
-    error_boundary_parity, "BOUNDARY PARITY ERROR",
-    "Enforce parity on all boundaries to get an all-quad mesh or set mode.all_quad_flag = false." SKERRA_AT(delaunay_q4,
-                                                                                                            255)};
+inline constexpr diagnostic_text boundary_parity{error_boundary_parity, "BOUNDARY PARITY ERROR",
+                                                 "Enforce parity on all boundaries to get an all-quad mesh "
+                                                 "or set mode.all_quad_flag = false." SKERRA_AT(delaunay_q4, 255)};
 inline constexpr auto folded_at_boundary =
     kind::irregular("Discretize more irregular boundaries." SKERRA_AT(delaunay_q4, 285));
 inline constexpr auto split_impossible =

@@ -57,9 +57,10 @@ unsigned kd_tree::find_closest(point p) const {
 void kd_tree::approach(unsigned index, point p, nearness& closest) const {
   const node& here = nodes_[index];
   if (here.children == 0) {
-    for (unsigned k = here.first; k < here.last; ++k)
-      closest =
-          std::min(closest, {squared_distance(p, {entries_[k].position[0], entries_[k].position[1]}), entries_[k].id});
+    for (unsigned k = here.first; k < here.last; ++k) {
+      const auto [x, y] = entries_[k].position;
+      closest = std::min(closest, {squared_distance(p, {x, y}), entries_[k].id});
+    }
     return;
   }
   const double offset = (here.axis == 0 ? p.x : p.y) - here.cut;

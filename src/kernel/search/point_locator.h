@@ -1,6 +1,8 @@
 // Finds the triangle that contains a point: a quadtree names a node nearby, and a walk does the rest.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <span>
 #include <vector>
 
@@ -21,9 +23,10 @@ int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, 
   if (!(area > 0 && area <= DBL_MAX)) return degenerate_triangle;
   const point a = p[0] - x, b = p[1] - x, c = p[2] - x;
   const double limit = -area * tolerance;
+  // Bit i is set if `x` is beyond local edge i.
   const unsigned beyond = (cross(b, c) > limit ? 0 : 1) | (cross(c, a) > limit ? 0 : 2) | (cross(a, b) > limit ? 0 : 4);
   if (beyond == 0) return inside_triangle;
-  if ((beyond & (beyond - 1)) == 0) return std::countr_zero(beyond);
+  if ((beyond & (beyond - 1)) == 0) return std::countr_zero(beyond);  // a single one
   const unsigned first = start() + 1;
   return (static_cast<int>(first) + std::countr_zero((beyond | beyond << 3) >> first)) % 3;
 }

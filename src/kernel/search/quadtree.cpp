@@ -4,11 +4,6 @@
 #include <bit>
 
 namespace vorn::skerra {
-namespace {
-
-constexpr double integer_range = 2147483648.0;
-
-}  // namespace
 
 struct quadtree::box_query {
   box bounds;
@@ -131,7 +126,7 @@ void quadtree::find_in_box(const box& query, std::vector<unsigned>& found) const
   const auto common_level = static_cast<unsigned>(std::bit_width((low.x ^ high.x) | (low.y ^ high.y)));
   unsigned index = 0, level = root_level;
   while (level > common_level && !cells_[index].is_leaf()) index = cells_[index].head + low.child(level--);
-  filter_box(index, level, {low.x >> level << level, low.y >> level << level, true}, {query, low, high, found});
+  filter_box(index, level, {low.x >> level << level, low.y >> level << level}, {query, low, high, found});
 }
 
 /// `corner` is the lowest address of the cell, which overlaps the query.
@@ -150,11 +145,11 @@ void quadtree::filter_box(unsigned index, unsigned level, address corner, const 
   const bool left = query.low.x < middle_x, right = query.high.x >= middle_x;
   if (query.low.y < middle_y) {
     if (left) filter_box(here.head, level - 1, corner, query);
-    if (right) filter_box(here.head + 1, level - 1, {middle_x, corner.y, true}, query);
+    if (right) filter_box(here.head + 1, level - 1, {middle_x, corner.y}, query);
   }
   if (query.high.y >= middle_y) {
-    if (left) filter_box(here.head + 2, level - 1, {corner.x, middle_y, true}, query);
-    if (right) filter_box(here.head + 3, level - 1, {middle_x, middle_y, true}, query);
+    if (left) filter_box(here.head + 2, level - 1, {corner.x, middle_y}, query);
+    if (right) filter_box(here.head + 3, level - 1, {middle_x, middle_y}, query);
   }
 }
 

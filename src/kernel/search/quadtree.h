@@ -41,6 +41,7 @@ class quadtree {
 
  private:
   static constexpr unsigned root_level = 31;
+  static constexpr double integer_range = 1U << root_level;
   static constexpr unsigned leaf_capacity = 3;
 
   /// A leaf is its count followed by its nodes, ascending. An inner cell is the index of the first of its four
@@ -57,7 +58,7 @@ class quadtree {
 
   struct address {
     std::uint32_t x, y;
-    bool inside;
+    bool inside = true;
 
     /// The child that holds it, of a cell at `level`.
     unsigned child(unsigned level) const { return 2 * (y >> (level - 1) & 1) + (x >> (level - 1) & 1); }
@@ -76,7 +77,7 @@ class quadtree {
   void filter_box(unsigned index, unsigned level, address corner, const box_query& query) const;
 
   const std::vector<point>& coords_;
-  point origin_, scale_{2147483648.0 / (1 + negligible), 2147483648.0 / (1 + negligible)};
+  point origin_, scale_{integer_range / (1 + negligible), integer_range / (1 + negligible)};
   std::vector<cell> cells_;
   std::vector<unsigned> free_children_;
   std::size_t count_ = 0;

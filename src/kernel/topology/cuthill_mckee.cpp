@@ -59,8 +59,13 @@ class cuthill_mckee_state {
   /// The order itself is the queue of this search.
   void cuthill_mckee_component(unsigned start) {
     std::size_t head = order_.size();
-    for (number_node(start); head < order_.size(); ++head)
-      for (unsigned next = 0; (next = best_neighbor(order_[head])) != no_id;) number_node(next);
+    number_node(start);
+    while (head < order_.size()) {
+      if (const unsigned next = best_neighbor(order_[head]); next != no_id)
+        number_node(next);
+      else
+        ++head;
+    }
   }
 
   /// The least remaining degree wins, then the most numbered neighbours, then the first.

@@ -65,7 +65,7 @@ class edge_hash_table {
     constexpr std::uint64_t golden_ratio = 0x9e3779b97f4a7c15;
     const std::uint64_t key = Hash::key(e);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = key * golden_ratio >> 32 & mask;
+    std::size_t slot = ((key * golden_ratio) >> 32) & mask;
     while (slots_[slot] != no_id && Hash::key(entries_[slots_[slot]].nodes) != key) slot = (slot + 1) & mask;
     return slot;
   }

@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "kernel/arrays/static_vector.h"
 
@@ -74,7 +75,9 @@ constexpr Element filled_with(unsigned id) {
 template <class Element>
 constexpr Element make_triangle(unsigned a, unsigned b, unsigned c) {
   Element e = filled_with<Element>(no_id);
-  e[0] = a, e[1] = b, e[2] = c;
+  e[0] = a;
+  e[1] = b;
+  e[2] = c;
   return e;
 }
 

@@ -25,8 +25,9 @@ bool visit_node_ball(const std::vector<Element>& connect, const std::vector<Elem
     if (e == start) return true;
   } while (e != no_id);
   e = start;
-  do e = neighbors[e][edge_leaving(connect[e], slot_of(connect[e], node))];
-  while (e != no_id && visit(e));
+  do {
+    e = neighbors[e][edge_leaving(connect[e], slot_of(connect[e], node))];
+  } while (e != no_id && visit(e));
   return false;
 }
 
