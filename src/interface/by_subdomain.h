@@ -1,7 +1,7 @@
 // Meshes each subdomain on its own, so that every four-sided one can become a mapped grid.
 #pragma once
 
-#include <vorn/skerra/mesher.h>
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 

@@ -1,7 +1,5 @@
 // The entry point. A job is worked out in a record of its own, and the host's is only written once nothing can fail.
 
-#include <vorn/skerra/mesher.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <functional>
@@ -11,6 +9,7 @@
 #include "interface/by_subdomain.h"
 #include "interface/working_scale.h"
 #include "quad/delaunay_q4.h"
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 namespace {

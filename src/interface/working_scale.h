@@ -2,10 +2,9 @@
 // ends of the range of a double. A job with others is worked out in another unit: a power of two, which loses no digit.
 #pragma once
 
-#include <vorn/skerra/mesher.h>
-
 #include "kernel/metric/metric.h"
 #include "kernel/report/diagnostics.h"
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 

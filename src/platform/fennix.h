@@ -1,13 +1,12 @@
 // Utilities over the nodes and edges of a mesh.
 #pragma once
 
-#include <vorn/holvi/histogram.h>
-
 #include <span>
 #include <vector>
 
 #include "kernel/metric/metric.h"
 #include "kernel/search/kd_tree.h"
+#include "vorn/holvi/histogram.h"
 
 namespace vorn::fennix {
 

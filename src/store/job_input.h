@@ -1,13 +1,12 @@
 // The inputs of a data record as plain arrays: a mesher's own copy, which it may renumber and cut as it likes.
 #pragma once
 
-#include <vorn/skerra/mesher.h>
-
 #include <span>
 #include <vector>
 
 #include "kernel/metric/metric.h"
 #include "kernel/topology/csr_graph.h"
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 

@@ -1,9 +1,8 @@
 // From a compact store to the outputs of a data record, or to another store.
 #pragma once
 
-#include <vorn/skerra/mesher.h>
-
 #include "store/mesh_core.h"
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 

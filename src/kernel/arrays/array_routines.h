@@ -1,9 +1,6 @@
 // Lists of ids, index maps, and the passage between the host's matrices and the plain arrays used inside.
 #pragma once
 
-#include <vorn/dense1D.h>
-#include <vorn/dense2D.h>
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -13,6 +10,9 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "vorn/dense1D.h"
+#include "vorn/dense2D.h"
 
 namespace vorn::skerra {
 

@@ -3,7 +3,7 @@
 // Hosts match these texts, so the source word and the line number at the end of a detail are fixed parts of it.
 #pragma once
 
-#include <vorn/skerra/codes.h>
+#include "vorn/skerra/codes.h"
 
 namespace vorn::skerra {
 

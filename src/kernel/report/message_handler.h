@@ -1,12 +1,11 @@
 // All that a phase needs to talk to the host: the callbacks, its place in the progress tree, and the codes of the run.
 #pragma once
 
-#include <vorn/skerra/mesher.h>
-
 #include <new>
 
 #include "kernel/report/diagnostics.h"
 #include "kernel/report/progress_node.h"
+#include "vorn/skerra/mesher.h"
 
 namespace vorn::skerra {
 

@@ -1,11 +1,11 @@
 // The progress of a run: a tree of weighted phases that sums up to one value, which never goes back.
 #pragma once
 
-#include <vorn/ref_counted.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#include "vorn/ref_counted.h"
 
 namespace vorn::skerra {
 
