@@ -28,6 +28,7 @@ class dense1D {
  public:
   using value_type = T;
 
+  /// Empty.
   dense1D() : storage_(new storage) {}
 
   /// `n` zeros.
@@ -44,8 +45,9 @@ class dense1D {
   template <class U, class = std::enable_if_t<std::is_same_v<U, T>>>  // so that a literal 0 is a value
   dense1D(std::size_t n, U* array) : storage_(new storage(array, n)), size_(n) {}
 
-  // There are no moves: a holder is never without storage.
+  /// Shares the elements of the source. There are no moves: a holder is never without storage.
   dense1D(const dense1D&) noexcept = default;
+  /// Shares the elements of the source.
   dense1D& operator=(const dense1D&) noexcept = default;
 
   /// Sets every element to `value`.
@@ -68,20 +70,30 @@ class dense1D {
     return true;
   }
 
+  /// The number of elements.
   std::size_t size() const noexcept { return size_; }
+  /// Whether there are no elements.
   bool empty() const noexcept { return size_ == 0; }
 
+  /// The first element; the others follow it without gaps.
   T* data() noexcept { return storage_->data() + offset_; }
+  /// The first element; the others follow it without gaps.
   const T* data() const noexcept { return storage_->data() + offset_; }
+  /// The start of the elements.
   T* begin() noexcept { return data(); }
+  /// The start of the elements.
   const T* begin() const noexcept { return data(); }
+  /// One past the last element.
   T* end() noexcept { return data() + size_; }
+  /// One past the last element.
   const T* end() const noexcept { return data() + size_; }
 
+  /// Element `i`, which must exist.
   T& operator[](std::size_t i) noexcept {
     assert(i < size_);
     return data()[i];
   }
+  /// Element `i`, which must exist.
   const T& operator[](std::size_t i) const noexcept {
     assert(i < size_);
     return data()[i];

@@ -20,6 +20,7 @@ class dense2D {
  public:
   using value_type = T;
 
+  /// 0 x 0.
   dense2D() = default;
 
   /// `m` rows and `n` columns of zeros.
@@ -39,21 +40,28 @@ class dense2D {
   /// Changes nothing on failure.
   bool copy(const dense2D& source) noexcept { return lay_out(source, source.rows_, source.cols_, source.size()); }
 
+  /// The number of rows.
   std::size_t rows() const noexcept { return rows_; }
+  /// The number of columns.
   std::size_t cols() const noexcept { return cols_; }
   /// The distance between two columns: `rows()`, but for a view of some of a matrix's rows.
   std::size_t ld() const noexcept { return ld_; }
   /// The number of entries.
   std::size_t size() const noexcept { return rows_ * cols_; }
+  /// Whether there are no entries.
   bool empty() const noexcept { return size() == 0; }
 
+  /// Entry (0, 0); column j starts `j * ld()` entries after it.
   T* data() noexcept { return span_.data(); }
+  /// Entry (0, 0); column j starts `j * ld()` entries after it.
   const T* data() const noexcept { return span_.data(); }
 
+  /// The entry in row `i` and column `j`, which must exist.
   T& operator()(std::size_t i, std::size_t j) noexcept {
     assert(i < rows_ && j < cols_);
     return data()[j * ld_ + i];
   }
+  /// The entry in row `i` and column `j`, which must exist.
   const T& operator()(std::size_t i, std::size_t j) const noexcept {
     assert(i < rows_ && j < cols_);
     return data()[j * ld_ + i];

@@ -37,6 +37,7 @@ template <class T>
 class Ptr {
  public:
   Ptr() noexcept = default;
+  /// Becomes one of the owners of `target`, which may be null.
   Ptr(T* target) noexcept : target_(target) {
     if (target_) base()->retain();
   }
@@ -52,9 +53,11 @@ class Ptr {
     return *this;
   }
 
+  /// The object, or null.
   T* get() const noexcept { return target_; }
   T* operator->() const noexcept { return target_; }
   T& operator*() const noexcept { return *target_; }
+  /// Whether there is an object.
   explicit operator bool() const noexcept { return target_ != nullptr; }
 
  private:

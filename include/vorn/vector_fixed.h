@@ -25,10 +25,12 @@ class vector_fixed {
     return *this;
   }
 
+  /// Component `i`, from 0.
   constexpr T& operator[](std::size_t i) noexcept {
     assert(i < N);
     return values_[i];
   }
+  /// Component `i`, from 0.
   constexpr const T& operator[](std::size_t i) const noexcept {
     assert(i < N);
     return values_[i];

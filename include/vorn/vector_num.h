@@ -33,7 +33,9 @@ class vector_num final : public ref_counted {
 
   ~vector_num() override { ::operator delete(block_); }
 
+  /// The first element; growth moves it.
   T* data() const noexcept { return data_; }
+  /// How many elements fit without growth.
   std::size_t capacity() const noexcept { return capacity_; }
 
   /// Makes room for `needed` elements, and for `factor` times the present capacity if it has to grow for that.

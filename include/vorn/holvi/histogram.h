@@ -32,6 +32,7 @@ class VORN_API histogram {
   /// Forgets the values and keeps the bounds.
   void clear_hits() noexcept;
 
+  /// The number of bins.
   std::size_t bins() const noexcept { return hits_.size(); }
 
   /// Bound `i`, for `i` up to and with `bins()`.
@@ -53,8 +54,11 @@ class VORN_API histogram {
   /// How many values lay below the first bound.
   unsigned smaller() const noexcept { return tally_.smaller; }
 
+  /// The least value recorded.
   double min_value() const noexcept { return tally_.total ? tally_.min : 0; }
+  /// The mean of the values recorded.
   double mean_value() const noexcept { return tally_.total ? tally_.sum / tally_.total : 0; }
+  /// The greatest value recorded.
   double max_value() const noexcept { return tally_.total ? tally_.max : 0; }
 
  private:

@@ -7,26 +7,26 @@ namespace vorn::skerra {
 enum run_error : int {
   error_mode = -101,                 ///< The settings fail their `check`.
   error_data = -102,                 ///< The data fail their `check`, or coordinates or given mesh are unusable.
-  error_nodes_limit = -103,          ///< There are more hard nodes than `nodes_limit`.
+  error_nodes_limit = -103,          ///< `nodes_limit` is below the number of hard nodes, or too near it.
   error_node = -104,                 ///< A hard node lies on another hard node or edge, or outside the domain.
   error_edge = -105,                 ///< A hard edge crosses another, or lies outside the domain.
   error_boundary_not_closed = -106,  ///< The boundary encloses nothing: it is open, or needs to be oriented.
-  error_boundary_parity = -107,      ///< Quadrilaterals alone need an even number of edges on every boundary.
+  error_boundary_parity = -107,      ///< Quadrilaterals alone need an even number of edges on every contour.
   error_irregular_boundary = -108,   ///< The boundary is too coarse for its shape to be filled with quadrilaterals.
-  error_degenerated_element = -109,  ///< An element of the result is flat or inverted.
-  error_background_mesh = -110,      ///< The background mesh is not valid.
+  error_degenerated_element = -109,  ///< An element is flat or inverted. Basic mode 1 still returns its mesh.
+  error_background_mesh = -110,      ///< A triangle of the background mesh is flat or clockwise.
   error_memory = -199,               ///< Memory ran out.
   error_internal = -200,             ///< Any other failure, such as an exception from a callback.
 };
 
 /// Values of `mesher::data_type::warning_code`: what a run dropped, or where it fell short.
 enum run_warning : int {
-  warning_interruption = -10,     ///< `interrupt_fn` stopped the run.
+  warning_interruption = -10,     ///< `interrupt_fn` stopped the run; the mesh is unfinished or absent.
   warning_nodes_limit = -11,      ///< Refinement stopped at `nodes_limit`.
   warning_node = -12,             ///< What would be `error_node` with `strict_flag`.
   warning_edge = -13,             ///< What would be `error_edge` with `strict_flag`.
-  warning_poorly_oriented = -14,  ///< The boundary is not oriented consistently.
-  warning_shape_quality = -15,    ///< The worst element is very poor.
+  warning_poorly_oriented = -14,  ///< The edges of the outer contour do not all run the same way.
+  warning_shape_quality = -15,    ///< The worst shape quality is below 0.01.
 };
 
 /// Results of `mesher::data_type::check`, in the order of its tests.
