@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <vector>
+
+#include "svg.h"
 
 namespace {
 
@@ -55,22 +56,6 @@ bool add_hole(mesher::data_type& data, point centre, double radius, int edges) {
   return add_contour(data, contour, sizes(radius * step, radius * step));
 }
 
-/// The poorer an element's shape, the further its colour moves from blue to red.
-bool draw(const mesher::data_type& data, const char* file) {
-  std::ofstream svg(file);
-  svg << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-0.1 -0.1 " << width + 0.2 << ' ' << height + 0.2
-      << "' stroke='#234' stroke-width='0.01' stroke-linejoin='round'>\n";
-  for (unsigned element = 0; element < data.n_elements; ++element) {
-    svg << "<polygon fill='hsl(" << std::lround(210 * data.shape_qualities[element]) << ",70%,85%)' points='";
-    for (const unsigned node : data.connectM.col(element))
-      if (node != UINT_MAX) svg << data.pos(0, node) << ',' << height - data.pos(1, node) << ' ';
-    svg << "'/>\n";
-  }
-  svg << "</svg>\n";
-  svg.close();
-  return !svg.fail();
-}
-
 void print(void*, unsigned, const char* text) { std::fputs(text, stdout); }
 
 bool note_progress(void* user_pointer, double progress) {
@@ -111,5 +96,5 @@ int main() {
   if (data.error_raised()) return fail(data.message);
 
   if (!data.save("plate.dat", 17)) return fail("cannot write plate.dat");
-  if (!draw(data, "plate.svg")) return fail("cannot write plate.svg");
+  if (!svg::draw(data, "plate.svg")) return fail("cannot write plate.svg");
 }
