@@ -7,10 +7,12 @@
 #include "kernel/arrays/array_routines.h"
 #include "support/domains.h"
 #include "support/mesh_validator.h"
+#include "support/samples.h"
 
 namespace vorn::skerra {
 namespace {
 
+using samples::stretched;
 using support::job;
 
 std::vector<point> random_points(std::size_t count) {
@@ -70,14 +72,9 @@ unsigned count_nodes_in_circles(const delaunay_mgr& mesh, unsigned count, const 
   return inside;
 }
 
-metric stretched(double ratio, double angle) {
-  const support::tensor m = support::metric_of(ratio, 1, angle);
-  return {m[0], m[1], m[2]};
-}
-
 TEST(Delaunay, TheIncircleDistanceIsTheMeanOverFourMetrics) {
   mesh_core_t3 mesh;
-  const std::vector<metric> metrics{stretched(3, 0.4), stretched(8, 2), {}, metric::isotropic(5)};
+  const std::vector<metric> metrics{stretched(3, 1, 0.4), stretched(8, 1, 2), {}, metric::isotropic(5)};
   for (const point p : random_points(20)) {
     mesh.assign_nodes({{0.2, 0.3}, {0.7, 0.1}, {0.5, 0.8}, p}, metrics);
     double product = 1;
@@ -99,7 +96,7 @@ TEST(Delaunay, LeavesTheCirclesOfRandomPointsEmpty) {
 
 TEST(Delaunay, LeavesTheEllipsesOfAStretchedMetricEmpty) {
   // The corners of the box have no metric, so a frame keeps them away from the points that count.
-  const metric m = stretched(4, 0.5);
+  const metric m = stretched(4, 1, 0.5);
   std::vector<point> points = random_points(200);
   for (const point p : grid_points(12)) points.push_back(6 * p - point{2.51, 2.52});
   delaunay_mgr mesh;
@@ -111,7 +108,7 @@ TEST(Delaunay, LeavesTheEllipsesOfAStretchedMetricEmpty) {
 
 TEST(Delaunay, CorrectsTheCavitiesOfMetricsThatDisagree) {
   std::vector<metric> metrics;
-  for (const point p : random_points(3000)) metrics.push_back(stretched(1 + 300 * p.x, 1000 * p.y));
+  for (const point p : random_points(3000)) metrics.push_back(stretched(1 + 300 * p.x, 1, 1000 * p.y));
   delaunay_mgr mesh;
   triangulate(mesh, random_points(3000), metrics);
   expect_tiling(mesh);

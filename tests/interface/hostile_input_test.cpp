@@ -8,19 +8,12 @@
 
 #include "support/domains.h"
 #include "support/mesh_validator.h"
+#include "support/runs.h"
 
 namespace vorn::skerra::support {
 namespace {
 
 using settings = mesher::operating_mode_type;
-
-/// The outcome of the job, which must be a valid mesh or a code.
-job judged_run(const job& given, const settings& mode) {
-  job result = given;
-  mesher(mode).run(result);
-  EXPECT_EQ(outcome_fault(given, mode, result), "");
-  return result;
-}
 
 job scaled(job data, int exponent) {
   for (double& x : data.pos.as_vector()) x = std::ldexp(x, exponent);
@@ -33,15 +26,15 @@ TEST(HostileInput, TheUnitOfLengthDoesNotMatter) {
   for (job* data : {&domain, &mesh}) set_metrics(*data, [](xy p) { return metric_of(0.2, 0.4, p.x); });
   for (const unsigned basic_mode : {0, 1, 2}) {
     const job& given = basic_mode == 1 ? mesh : domain;
-    const job ordinary = judged_run(given, {.basic_mode = basic_mode});
+    const job ordinary = result_of(given, {.basic_mode = basic_mode});
     for (const int exponent : {-500, -270, 270, 500}) {
       SCOPED_TRACE(testing::Message() << "mode " << basic_mode << " at 2^" << exponent);
-      const job result = judged_run(scaled(given, exponent), {.basic_mode = basic_mode});
+      const job result = result_of(scaled(given, exponent), {.basic_mode = basic_mode});
       EXPECT_EQ(result.n_elements, ordinary.n_elements);
       EXPECT_NEAR(result.qmin, ordinary.qmin, 1e-6);
     }
     for (const int exponent : {-530, 530})
-      EXPECT_EQ(judged_run(scaled(given, exponent), {.basic_mode = basic_mode}).error_code, error_data);
+      EXPECT_EQ(result_of(scaled(given, exponent), {.basic_mode = basic_mode}).error_code, error_data);
   }
 }
 
@@ -51,21 +44,21 @@ TEST(HostileInput, AbsurdMetricsSpoilNoMesh) {
     SCOPED_TRACE(m[0]);
     job given = disc(12);
     set_metrics(given, [&](xy p) { return p.x > 0 ? m : tensor{0, 0, 0}; });
-    judged_run(given, {.all_quad_flag = false, .boundary_background_flag = true, .nodes_limit = 100});
+    result_of(given, {.all_quad_flag = false, .boundary_background_flag = true, .nodes_limit = 100});
   }
 }
 
 TEST(HostileInput, EveryNodeEndsWithAMetric) {
   job given = square(6);
   set_metrics(given, [](xy p) { return p.x == 1 && p.y == 0 ? tensor{1e300, 0, 1e13} : tensor{4171, 1142, 361}; });
-  EXPECT_EQ(judged_run(given, {}).n_quads, 36u);
+  EXPECT_EQ(result_of(given, {}).n_quads, 36u);
 }
 
 TEST(HostileInput, ALoopWithLooseEdgesAtOneNodeIsNoSingleLoop) {
   for (unsigned node = 0; node < 8; ++node) {
     job given = square(2);
     for (const xy end : {xy{0.4, 0.55}, xy{0.62, 0.47}}) add_edge(given, node, add_node(given, end));
-    judged_run(given, {});
+    result_of(given, {});
   }
 }
 
@@ -73,7 +66,7 @@ TEST(HostileInput, AnInterruptedFirstPassHasNoSubdomains) {
   job given = square(2);
   add_edge(given, 0, 0);
   const settings mode{.by_subdomain_flag = true, .interrupt_fn = [](void*, double) { return true; }};
-  EXPECT_EQ(judged_run(given, mode).warning_code, warning_interruption);
+  EXPECT_EQ(result_of(given, mode).warning_code, warning_interruption);
 }
 
 TEST(HostileInput, LocalOperationsKeepToTheNodesLimit) {
@@ -81,14 +74,14 @@ TEST(HostileInput, LocalOperationsKeepToTheNodesLimit) {
   add_background(given, 2, [](xy p) { return metric_of(0.1, 0.3, p.x); });
   settings mode{.all_quad_flag = false, .node_removal_flag = false, .optim_level = 10};
   for (mode.nodes_limit = 56; mode.nodes_limit <= 64; mode.nodes_limit += 2)
-    EXPECT_LE(judged_run(given, mode).n_nodes, mode.nodes_limit);
+    EXPECT_LE(result_of(given, mode).n_nodes, mode.nodes_limit);
 }
 
 TEST(HostileInput, TheSplitDoesNotMultiplyWhatTheOptimiserAddedUpToTheLimit) {
   job given = disc(32);
   add_background(given, 2, [](xy) { return metric_of(0.02, 0.02); });
   for (const unsigned limit : {200U, 500U, 2000U}) {
-    const job result = judged_run(given, {.nodes_limit = limit, .optim_level = 8});
+    const job result = result_of(given, {.nodes_limit = limit, .optim_level = 8});
     EXPECT_EQ(result.warning_code, warning_nodes_limit);
     EXPECT_LE(result.n_nodes, 1.05 * limit);
   }
@@ -100,17 +93,17 @@ TEST(HostileInput, TinySizesBesideTheBackgroundAreNotSampledForEver) {
   add_background(given, 1, tiny);
   given.background_mesh.resize(3, 1);
   set_metrics(given, tiny);
-  EXPECT_EQ(judged_run(given, {.all_quad_flag = false, .nodes_limit = 30}).warning_code, warning_nodes_limit);
+  EXPECT_EQ(result_of(given, {.all_quad_flag = false, .nodes_limit = 30}).warning_code, warning_nodes_limit);
 }
 
 TEST(HostileInput, ElementsOfColorZeroAreJudgedLikeTheOthers) {
   job given = quad_grid(3, 0.2);
   given.colors = dense1D<unsigned>(9, 1);
   given.colors[0] = 0;
-  EXPECT_NEAR(judged_run(given, {.basic_mode = 1}).area, 1, 1e-12);
+  EXPECT_NEAR(result_of(given, {.basic_mode = 1}).area, 1, 1e-12);
 
   given.pos(0, 0) = given.pos(1, 0) = 0.3;  // folds that element alone
-  EXPECT_EQ(judged_run(given, {.basic_mode = 1}).error_code, error_degenerated_element);
+  EXPECT_EQ(result_of(given, {.basic_mode = 1}).error_code, error_degenerated_element);
 }
 
 TEST(HostileInput, ARibbonThatCurlsOntoItselfGetsNoGrid) {
@@ -122,8 +115,8 @@ TEST(HostileInput, ARibbonThatCurlsOntoItselfGetsNoGrid) {
     }
     return bounded_by({points});
   };
-  EXPECT_EQ(judged_run(ribbon(77), {}).n_quads, 77u);
-  EXPECT_EQ(judged_run(ribbon(83), {}).error_code, error_edge);
+  EXPECT_EQ(result_of(ribbon(77), {}).n_quads, 77u);
+  EXPECT_EQ(result_of(ribbon(83), {}).error_code, error_edge);
 }
 
 TEST(HostileInput, AGivenMeshThatOverlapsItselfComesBackWithoutARepeatedEdge) {
@@ -132,7 +125,7 @@ TEST(HostileInput, AGivenMeshThatOverlapsItselfComesBackWithoutARepeatedEdge) {
   for (const xy p : {xy{0, 0}, {1, -2}, {2, 0}, {1, 0.01}, {3, 1}}) add_node(given, p);
   given.connectM = dense2D<unsigned>(4, 2);
   std::ranges::copy(std::array{0u, 1u, 2u, 3u, 3u, 1u, 4u, UINT_MAX}, given.connectM.data());
-  EXPECT_EQ(judged_run(given, {.basic_mode = 1, .all_quad_flag = false, .refine_flag = false}).error_code, error_data);
+  EXPECT_EQ(result_of(given, {.basic_mode = 1, .all_quad_flag = false, .refine_flag = false}).error_code, error_data);
 }
 
 TEST(HostileInput, ProgressGoesOnAfterASubdomainHasFailed) {
@@ -144,7 +137,7 @@ TEST(HostileInput, ProgressGoesOnAfterASubdomainHasFailed) {
     return false;
   };
   const settings mode{.by_subdomain_flag = true, .nodes_limit = 50, .interrupt_fn = watch, .user_pointer = &reached};
-  EXPECT_TRUE(judged_run(given, mode).error_raised());
+  EXPECT_TRUE(result_of(given, mode).error_raised());
 }
 
 }  // namespace

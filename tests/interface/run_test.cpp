@@ -7,19 +7,13 @@
 #include "kernel/arrays/array_routines.h"
 #include "support/domains.h"
 #include "support/mesh_validator.h"
+#include "support/runs.h"
 
 namespace vorn::skerra::support {
 namespace {
 
 using settings = mesher::operating_mode_type;
 using testing::ElementsAre;
-
-job result_of(const job& given, const settings& mode = {}) {
-  job result = given;
-  mesher(mode).run(result);
-  EXPECT_EQ(outcome_fault(given, mode, result), "");
-  return result;
-}
 
 template <class T>
 std::vector<T> entries(const dense2D<T>& matrix) {

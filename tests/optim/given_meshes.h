@@ -96,19 +96,10 @@ inline double mean_quality(const support::job& data) {
   return std::accumulate(data.shape_qualities.begin(), data.shape_qualities.end(), 0.0) / data.n_elements;
 }
 
-/// Calls `visit(e, from, to)` for each side of each element.
-template <class Visit>
-void for_each_side(const support::job& data, Visit visit) {
-  for (unsigned e = 0; e < data.connectM.cols(); ++e) {
-    const unsigned n = data.connectM.rows() == 4 && data.connectM(3, e) != no_id ? 4 : 3;
-    for (unsigned i = 0; i < n; ++i) visit(e, data.connectM(i, e), data.connectM((i + 1) % n, e));
-  }
-}
-
 /// The share of the sides whose length, in the field at their middle, is within a factor of 1.5 of 1.
 inline double share_of_unit_sides(const support::job& data, const support::metric_function& field) {
   double all = 0, good = 0;
-  for_each_side(data, [&](unsigned, unsigned from, unsigned to) {
+  support::for_each_side(data, [&](unsigned, unsigned from, unsigned to) {
     const support::xy a = support::position(data, from), b = support::position(data, to);
     const support::tensor m = field({(a.x + b.x) / 2, (a.y + b.y) / 2});
     ++all;
@@ -128,7 +119,7 @@ inline support::job under_graded_background(support::job data, double own) {
 inline double departure_from_background(const support::job& given, const support::job& result, double own) {
   const auto old_places = used_places(given);
   double worst = -1;
-  for_each_side(result, [&](unsigned, unsigned node, unsigned) {
+  support::for_each_side(result, [&](unsigned, unsigned node, unsigned) {
     const auto [x, y] = support::position(result, node);
     if (!old_places.contains({x, y}))
       worst = std::max(worst, std::abs(std::sqrt(result.metrics(0, node)) * own * (0.8 + 0.4 * x) - 1));
@@ -138,7 +129,7 @@ inline double departure_from_background(const support::job& given, const support
 
 inline double area_of_color(const support::job& data, unsigned color) {
   double twice = 0;
-  for_each_side(data, [&](unsigned e, unsigned from, unsigned to) {
+  support::for_each_side(data, [&](unsigned e, unsigned from, unsigned to) {
     if (data.colors[e] == color) twice += data.pos(0, from) * data.pos(1, to) - data.pos(1, from) * data.pos(0, to);
   });
   return twice / 2;

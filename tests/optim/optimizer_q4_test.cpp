@@ -4,6 +4,7 @@
 
 #include "optim/given_meshes.h"
 #include "support/mesh_validator.h"
+#include "support/runs.h"
 
 namespace vorn::skerra {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using namespace samples;
 using support::job;
 using support::quad_grid;
+using support::valid_mesh_of;
 using settings = mesher::operating_mode_type;
 
 /// Sizes weigh much, which calls for the most changes.
@@ -18,27 +20,13 @@ settings regularizing(bool all_quad) {
   return {.basic_mode = 1, .all_quad_flag = all_quad, .optim_level = 6, .shape_weight = 0.1};
 }
 
-/// With all four flags off but this one, which may be null.
-settings only(bool settings::*flag, bool all_quad = true) {
-  settings mode = regularizing(all_quad);
-  mode.smoothing_flag = mode.node_insertion_flag = mode.node_removal_flag = mode.topology_change_flag = false;
-  if (flag != nullptr) mode.*flag = true;
-  return mode;
-}
-
-/// The validator sees to the boundary, the hard entities, the area, the orientation and the stated qualities.
-job result_of(const job& given, const settings& mode) {
-  job result = given;
-  mesher(mode).run(result);
-  EXPECT_EQ(support::mesh_fault(given, mode, result), "");
-  return result;
-}
+settings only(bool settings::*flag, bool all_quad = true) { return support::with_only(flag, regularizing(all_quad)); }
 
 job shaken() { return with_metrics(quad_grid(8, 0.24), uniform(1.0 / 8)); }
 
 job mesh_of(const misfit& fit, bool all_quad) {
   const settings mode = fit.generating(settings{.all_quad_flag = all_quad, .structured_flag = false});
-  return with_metrics(result_of(support::square(fit.edges), mode), fit.wanted());
+  return with_metrics(valid_mesh_of(support::square(fit.edges), mode), fit.wanted());
 }
 
 job clockwise(job data) {
@@ -63,7 +51,7 @@ TEST(OptimizerQ4, SmoothingRestoresAShakenGridInAnyMetric) {
     support::set_metrics(given, [&](support::xy) { return support::metric_of(stretch / 8, 1.0 / 8, angle); });
     settings mode = only(&settings::smoothing_flag);
     mode.shape_weight = 0.6;
-    const job result = result_of(given, mode);
+    const job result = valid_mesh_of(given, mode);
     EXPECT_TRUE(same_elements(given, result));
     EXPECT_LT(result.qmin_in, 0.5);
     EXPECT_GT(result.qmin, stretch == 1 ? 0.9 : 0.7);
@@ -76,7 +64,7 @@ TEST(OptimizerQ4, LeavesAMeshAloneIfItIsPerfectOrNothingIsAllowed) {
   const std::pair<job, settings> cases[] = {
       {quad_grid(6), regularizing(false)}, {shaken(), no_effort}, {shaken(), only(nullptr)}};
   for (const auto& [given, mode] : cases) {
-    const job result = result_of(given, mode);
+    const job result = valid_mesh_of(given, mode);
     EXPECT_TRUE(same_elements(given, result));
     for (unsigned node = 0; node < given.pos.cols(); ++node)
       for (unsigned i = 0; i < 2; ++i) ASSERT_NEAR(result.pos(i, node), given.pos(i, node), 1e-9);
@@ -89,7 +77,7 @@ TEST(OptimizerQ4, CoarsensAndRefinesTowardsTheMetric) {
       const job plain = mesh_of(fit, all_quad);
       for (const job& given : {plain, with_background(plain, fit.wanted())}) {
         SCOPED_TRACE(testing::Message() << fit.factor << ", all-quad " << all_quad);
-        const job result = result_of(given, regularizing(all_quad));
+        const job result = valid_mesh_of(given, regularizing(all_quad));
         if (fit.factor < 1) {
           EXPECT_LT(result.n_nodes, 0.8 * given.n_nodes);
           EXPECT_GT(share_of_unit_sides(result, fit.wanted()), 0.8);
@@ -107,22 +95,22 @@ TEST(OptimizerQ4, MergedAndMovedNodesTakeTheMetricOfTheBackground) {
   const job given = under_graded_background(mesh_of(too_fine, false), size);
   settings mode = regularizing(false);
   mode.node_insertion_flag = false;  // the local operations interpolate between nodes
-  EXPECT_LT(departure_from_background(given, result_of(given, mode), size), 0.01);
+  EXPECT_LT(departure_from_background(given, valid_mesh_of(given, mode), size), 0.01);
 }
 
 TEST(OptimizerQ4, NodesComeAndGoOnlyWithTheirFlags) {
   const job fine = mesh_of(too_fine, true), coarse = mesh_of(too_coarse, false);
-  EXPECT_GT(result_of(coarse, only(&settings::node_insertion_flag, false)).n_nodes, coarse.n_nodes);
-  EXPECT_LT(result_of(fine, only(&settings::node_removal_flag)).n_nodes, fine.n_nodes);
+  EXPECT_GT(valid_mesh_of(coarse, only(&settings::node_insertion_flag, false)).n_nodes, coarse.n_nodes);
+  EXPECT_LT(valid_mesh_of(fine, only(&settings::node_removal_flag)).n_nodes, fine.n_nodes);
 
   for (const auto flag : {&settings::node_insertion_flag, &settings::refine_flag}) {
     settings mode = regularizing(false);
     mode.*flag = false;
-    EXPECT_LE(result_of(coarse, mode).n_nodes, coarse.n_nodes);
+    EXPECT_LE(valid_mesh_of(coarse, mode).n_nodes, coarse.n_nodes);
   }
   settings mode = regularizing(true);
   mode.node_removal_flag = mode.smoothing_flag = false;
-  EXPECT_TRUE(std::ranges::includes(used_places(result_of(fine, mode)), used_places(fine)));
+  EXPECT_TRUE(std::ranges::includes(used_places(valid_mesh_of(fine, mode)), used_places(fine)));
 }
 
 TEST(OptimizerQ4, CollapsesATinyTriangleWhateverTheFlagsSay) {
@@ -130,7 +118,7 @@ TEST(OptimizerQ4, CollapsesATinyTriangleWhateverTheFlagsSay) {
   const unsigned twin = support::add_node(given, {0.52, 0.5});
   given.connectM = matrix_of<unsigned>(std::vector<mixed_element>{
       {0, 1, 4, 3}, {3, 4, 7, 6}, {1, 2, 5, twin}, {twin, 5, 8, 7}, {1, twin, 4, no_id}, {4, twin, 7, no_id}});
-  const job result = result_of(with_metrics(given, uniform(0.5)), only(&settings::node_insertion_flag, false));
+  const job result = valid_mesh_of(with_metrics(given, uniform(0.5)), only(&settings::node_insertion_flag, false));
   EXPECT_EQ(result.n_elements, 4U);
   EXPECT_TRUE(used_places(result).contains({0.51, 0.5}));
 }
@@ -140,20 +128,20 @@ TEST(OptimizerQ4, ReconnectsOnlyWithTheTopologyFlag) {
   const job given = with_metrics(
       given_mesh<mixed_element>({{0, 0}, {1, -0.1}, {2, 0}, {2, 1}, {1, 1.1}, {0, 1}}, {{0, 1, 2, 3}, {3, 4, 5, 0}}),
       uniform(1));
-  const job result = result_of(given, only(&settings::topology_change_flag));
+  const job result = valid_mesh_of(given, only(&settings::topology_change_flag));
   EXPECT_EQ(used_places(result), used_places(given));
   EXPECT_GT(result.qmin, 0.8);
-  EXPECT_TRUE(same_elements(result_of(given, only(&settings::node_removal_flag)), given));
+  EXPECT_TRUE(same_elements(valid_mesh_of(given, only(&settings::node_removal_flag)), given));
 }
 
 TEST(OptimizerQ4, PairsTrianglesAsFarAsQuadrilateralsArePreferred) {
   const job given = cut_into_triangles<mixed_element>(shaken());
   settings mode = regularizing(false);
   mode.shape_weight = 0.6;
-  const job usual = result_of(given, mode);
+  const job usual = valid_mesh_of(given, mode);
   EXPECT_GT(usual.n_quads, 3 * usual.n_triangles);
   mode.quad_weight = 0;
-  EXPECT_EQ(result_of(given, mode).n_quads, 0U);
+  EXPECT_EQ(valid_mesh_of(given, mode).n_quads, 0U);
 }
 
 TEST(OptimizerQ4, TheNodesLimitHoldsInsertionBack) {
@@ -161,7 +149,7 @@ TEST(OptimizerQ4, TheNodesLimitHoldsInsertionBack) {
   const auto nodes_under = [&](unsigned limit) {
     settings mode = regularizing(false);
     mode.nodes_limit = limit;
-    return result_of(given, mode).n_nodes;
+    return valid_mesh_of(given, mode).n_nodes;
   };
   EXPECT_LE(nodes_under(given.n_nodes - 10), given.n_nodes);
   EXPECT_LE(nodes_under(given.n_nodes), given.n_nodes);
@@ -177,7 +165,7 @@ TEST(OptimizerQ4, KeepsHardLinesHardNodesAndAnUndeclaredRim) {
       job given = with_metrics(cells, [&](support::xy) { return support::metric_of(factor / n, 1.0 / n, 0.4); });
       divide_grid(given, n);
       given.isolated_nodes = vector_of(std::vector{2 * (n + 1) + 3, 6 * (n + 1) + 5});
-      const job result = result_of(given, regularizing(all_quad));
+      const job result = valid_mesh_of(given, regularizing(all_quad));
       EXPECT_NE(used_places(result), used_places(given));
       EXPECT_NEAR(area_of_color(result, 1), area_of_color(given, 1), 1e-12);
       EXPECT_EQ(std::ranges::count(result.neighbors.as_vector(), no_id), 4 * n + result.n_triangles);
@@ -186,7 +174,7 @@ TEST(OptimizerQ4, KeepsHardLinesHardNodesAndAnUndeclaredRim) {
 
 TEST(OptimizerQ4, AClockwiseMeshIsImprovedAndComesBackClockwise) {
   for (const job& given : {shaken(), cut_into_triangles<mixed_element>(shaken())}) {
-    const job result = result_of(clockwise(given), regularizing(false));
+    const job result = valid_mesh_of(clockwise(given), regularizing(false));
     EXPECT_GT(result.qmin, result.qmin_in + 0.1);
     EXPECT_NEAR(area_of_color(result, 1), -1, 1e-12);
   }
@@ -196,7 +184,7 @@ TEST(OptimizerQ4, UnfoldsAFreeNodeAndReportsAHardOne) {
   job given = with_metrics(quad_grid(4), uniform(0.25));
   given.pos(0, 12) = given.pos(1, 12) = 0.64;  // beyond the diagonal of the next cell
   settings mode = regularizing(true);
-  const job mended = result_of(given, mode);
+  const job mended = valid_mesh_of(given, mode);
   EXPECT_LT(mended.qmin_in, 0);
   EXPECT_GT(mended.qmin, 0.5);
 
@@ -243,9 +231,9 @@ TEST(OptimizerQ4, NoNodeMovesUpToARepulsivePoint) {
   const unsigned point = support::add_node(given, {0.7, 0.5});
   support::set_metrics(given, uniform(0.5));
   const settings mode = only(&settings::smoothing_flag);
-  EXPECT_NEAR(result_of(given, mode).pos(0, 4), 0.5, 0.02);
+  EXPECT_NEAR(valid_mesh_of(given, mode).pos(0, 4), 0.5, 0.02);
   given.repulsive_points = vector_of(std::vector{point});
-  EXPECT_LT(result_of(given, mode).pos(0, 4), 0.7 - 0.707 * 0.5);
+  EXPECT_LT(valid_mesh_of(given, mode).pos(0, 4), 0.7 - 0.707 * 0.5);
 }
 
 TEST(OptimizerQ4, AnInterruptionAtAnyMomentLeavesAValidMeshOrNone) {
@@ -270,23 +258,23 @@ TEST(OptimizerQ4, SplitsTheQuadrilateralsBelowTheLeastQuality) {
     return std::ranges::min(std::span(data.shape_qualities.data(), data.n_quads));
   };
   settings mode{.all_quad_flag = false};
-  ASSERT_LT(worst_quad(result_of(given, mode)), 0.8);
+  ASSERT_LT(worst_quad(valid_mesh_of(given, mode)), 0.8);
 
   mode.min_quad_quality = 0.8;
-  const job mixed = result_of(given, mode);
+  const job mixed = valid_mesh_of(given, mode);
   ASSERT_GT(mixed.n_quads, 0U);
   EXPECT_GE(worst_quad(mixed), 0.8);
 
   mode.min_quad_quality = 2;
-  EXPECT_EQ(result_of(given, mode).n_quads, 0U);
+  EXPECT_EQ(valid_mesh_of(given, mode).n_quads, 0U);
 }
 
 TEST(OptimizerQ4, MakesRoomForTheBoundaryNodesThatAnAllQuadMeshSkipped) {
   // The coarse mesh has a triangle for this hexagon, and the three other corners would fold its elements.
   const job given = support::bounded_by(
       {support::rectangle({0, 0}, {1, 1}, 0.125), support::reversed(support::circle({0.5, 0.5}, 0.4, 6))});
-  EXPECT_GT(result_of(given, {.optim_level = 0}).qmin, 0);
-  EXPECT_GT(result_of(given, {}).qmin, 0.05);
+  EXPECT_GT(valid_mesh_of(given, {.optim_level = 0}).qmin, 0);
+  EXPECT_GT(valid_mesh_of(given, {}).qmin, 0.05);
 
   settings rigid = only(nullptr);
   rigid.basic_mode = 0;

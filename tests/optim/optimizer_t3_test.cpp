@@ -3,6 +3,7 @@
 
 #include "optim/given_meshes.h"
 #include "support/mesh_validator.h"
+#include "support/runs.h"
 #include "triangle/delaunay_t3.h"
 
 namespace vorn::skerra {
@@ -28,13 +29,7 @@ job result_of(const job& given, const settings& mode) {
   return result;
 }
 
-/// With all four flags off but this one, which may be null.
-settings only(bool settings::*flag) {
-  settings mode = by_size;
-  mode.smoothing_flag = mode.node_insertion_flag = mode.node_removal_flag = mode.topology_change_flag = false;
-  if (flag != nullptr) mode.*flag = true;
-  return mode;
-}
+settings only(bool settings::*flag) { return support::with_only(flag, by_size); }
 
 job grid(unsigned n, double shake) { return cut_into_triangles<triangle>(support::quad_grid(n, shake)); }
 
@@ -45,7 +40,7 @@ job mesh_of(const misfit& fit) {
 /// The inner edges with both ends on the rim.
 unsigned count_chords(const job& data) {
   std::set<std::pair<unsigned, unsigned>> sides;
-  for_each_side(data, [&](unsigned, unsigned from, unsigned to) { sides.emplace(from, to); });
+  support::for_each_side(data, [&](unsigned, unsigned from, unsigned to) { sides.emplace(from, to); });
   std::set<unsigned> rim;
   for (const auto& [from, to] : sides)
     if (!sides.contains({to, from})) rim.insert(from);

@@ -3,6 +3,7 @@
 #include "quad/all_quad_converter.h"
 #include "support/domains.h"
 #include "support/mesh_validator.h"
+#include "support/runs.h"
 
 namespace vorn::skerra {
 namespace {
@@ -11,8 +12,7 @@ using namespace support;
 using testing::StartsWith;
 
 job meshed(const job& given, const mesher::operating_mode_type& mode = {}) {
-  job result = given;
-  mesher(mode).run(result);
+  job result = unjudged_result_of(given, mode);
   EXPECT_EQ(result.error_code == 0 ? mesh_fault(given, mode, result) : outcome_fault(given, mode, result), "");
   return result;
 }

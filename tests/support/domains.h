@@ -1,6 +1,7 @@
 // The jobs that the tests share, and the pieces to build others from.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,15 @@ unsigned add_loop(job& data, const loop& points);
 job bounded_by(const std::vector<loop>& contours);
 /// The area on the left of the hard edges; that of the domain if they all lie on its boundary.
 double enclosed_area(const job& data);
+
+/// Calls `visit(e, from, to)` for each side of each element.
+template <class Visit>
+void for_each_side(const job& data, Visit visit) {
+  for (unsigned e = 0; e < data.connectM.cols(); ++e) {
+    const unsigned n = data.connectM.rows() == 4 && data.connectM(3, e) != UINT_MAX ? 4 : 3;
+    for (unsigned i = 0; i < n; ++i) visit(e, data.connectM(i, e), data.connectM((i + 1) % n, e));
+  }
+}
 
 /// Gives every node that the job has so far the metric at its place.
 void set_metrics(job& data, const metric_function& field);

@@ -1,4 +1,4 @@
-// Random points and metrics, and a regular triangulation, for the tests of the kernel.
+// Random points and metrics, and a regular triangulation.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +27,9 @@ inline double mismatch(const metric& a, const metric& b) {
 
 class source {
  public:
-  double between(double low, double high) { return std::lerp(low, high, static_cast<double>(random_()) * 0x1p-32); }
+  /// In [0, 1), and the same with every standard library.
+  double unit() { return static_cast<double>(random_()) * 0x1p-32; }
+  double between(double low, double high) { return std::lerp(low, high, unit()); }
   unsigned below(std::size_t count) { return static_cast<unsigned>(random_() % count); }
   point point_in(double low, double high) { return {between(low, high), between(low, high)}; }
 

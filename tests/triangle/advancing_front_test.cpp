@@ -96,19 +96,19 @@ void triangulate(job data, delaunay_mgr& mesh) {
 }
 
 /// Some proposals of the front, and some nodes anywhere: behind it, ahead of it and outside.
-std::vector<site> scattered_nodes(delaunay_mgr& mesh, const advancing_front& front, unit_random& random) {
+std::vector<site> scattered_nodes(delaunay_mgr& mesh, const advancing_front& front, samples::source& random) {
   std::vector<site> sites;
   for (const edge_ref side : front.front_edges()) {
     const auto [a, b] = mesh.nodes_at(side);
     const auto corners = front_point({mesh.site_of(a)}, {mesh.site_of(b)}, mesh.own_field, power_table(0.6));
-    if (corners && random() < 0.7) sites.push_back(corners->front());
+    if (corners && random.unit() < 0.7) sites.push_back(corners->front());
   }
-  for (unsigned k = 0; k < 3; ++k) sites.push_back({{1.2 * random() - 0.1, random()}, mesh.metrics[0]});
+  for (unsigned k = 0; k < 3; ++k) sites.push_back({{1.2 * random.unit() - 0.1, random.unit()}, mesh.metrics[0]});
   return sites;
 }
 
 TEST(AdvancingFront, AgreesWithScansOfTheWholeMesh) {
-  unit_random random;
+  samples::source random;
   for (job given : {square(20), plate_with_holes(1, 0.05), inclusion(0.05)}) {
     set_metrics(given, [](xy p) { return metric_of(0.05, 0.04 + 0.03 * p.y, p.x); });
     delaunay_mgr mesh;

@@ -64,28 +64,28 @@ TEST(BoundaryRecovery, RecoversHardOutlinesAnywhere) {
 }
 
 TEST(BoundaryRecovery, RecoversRandomStars) {
-  unit_random random;
+  samples::source random;
   for (unsigned n = 4; n < 120; n += 3) {
     SCOPED_TRACE(n);
     loop star;
     for (unsigned k = 0; k < n; ++k) {
-      const double angle = 2 * std::numbers::pi * (k + 0.9 * random()) / n, radius = 0.02 + random();
+      const double angle = 2 * std::numbers::pi * (k + 0.9 * random.unit()) / n, radius = 0.02 + random.unit();
       star.push_back({radius * std::cos(angle), radius * std::sin(angle)});
     }
     job given = bounded_by({star});
-    if (n % 2 == 0) set_metrics(given, [&](xy) { return metric_of(1, 0.05, 3 * random()); });
+    if (n % 2 == 0) set_metrics(given, [&](xy) { return metric_of(1, 0.05, 3 * random.unit()); });
     expect_recovered(given);
   }
 }
 
 TEST(BoundaryRecovery, DrawsLongEdgesThroughCrowdsOfNodes) {
-  unit_random random;
+  samples::source random;
   for (const double jitter : {0.0, 0.9}) {  // without it, all is collinear and cocircular
     SCOPED_TRACE(jitter);
     job given = bounded_by({{{0, 0}, {25, 0}, {25, 25}, {0, 25}}, {{0.5, 0.4}, {24.5, 22.31}, {24.5, 22.3}}});
     for (unsigned j = 1; j < 25; ++j)
       for (unsigned i = 1; i < 24; ++i) {
-        const xy p{i + jitter * random(), j + jitter * random()};
+        const xy p{i + jitter * random.unit(), j + jitter * random.unit()};
         if (std::abs(p.y - 0.4 - (p.x - 0.5) * 21.9 / 24) > 0.011) add_isolated_node(given, p);
       }
     expect_recovered(given);

@@ -3,12 +3,6 @@
 namespace vorn::skerra::support {
 namespace {
 
-template <class Visit>
-void for_each_side(const job& mesh, Visit visit) {
-  for (unsigned e = 0; e < mesh.n_elements; ++e)
-    for (unsigned i = 0; i < 3; ++i) visit(mesh.connectM(i, e), mesh.connectM((i + 1) % 3, e));
-}
-
 point step(const job& mesh, unsigned from, unsigned to) {
   return {mesh.pos(0, to) - mesh.pos(0, from), mesh.pos(1, to) - mesh.pos(1, from)};
 }
@@ -27,7 +21,8 @@ void expect_unit_mesh(const job& mesh) {
     const double area = cross(step(mesh, nodes[0], nodes[1]), step(mesh, nodes[0], nodes[2])) / 2;
     for (const unsigned node : nodes) metric_area += area / 3 * std::sqrt(metric_at(mesh, node).determinant());
   }
-  for_each_side(mesh, [&](unsigned a, unsigned b) { longest = std::max(longest, metric_length(mesh, a, b)); });
+  for_each_side(mesh,
+                [&](unsigned, unsigned a, unsigned b) { longest = std::max(longest, metric_length(mesh, a, b)); });
   EXPECT_NEAR(mesh.n_elements / metric_area, 2, 0.35);
   EXPECT_LT(longest, 2.3);
 }
@@ -84,7 +79,7 @@ TEST(Refiner, NoNewNodeComesWithinHalfTheSpacingOfAnother) {
     operating_mode_type_t3 mode = raw_triangles();
     mode.refinement_spacing = spacing;
     const job result = triangles_of(given, mode);
-    for_each_side(result, [&](unsigned a, unsigned b) {
+    for_each_side(result, [&](unsigned, unsigned a, unsigned b) {
       EXPECT_TRUE(std::max(a, b) < given.pos.cols() || metric_length(result, a, b) > spacing / 2);
     });
     EXPECT_GT(result.n_nodes, given.pos.cols());

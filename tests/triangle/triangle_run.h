@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "support/domains.h"
 #include "support/mesh_validator.h"
+#include "support/samples.h"
 #include "triangle/delaunay_t3.h"
 
 namespace vorn::skerra::support {
@@ -53,11 +53,5 @@ inline xy sizes_at(const job& data, unsigned node) {
 }
 
 inline double distance(xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-/// Numbers in [0, 1) that are the same with every standard library.
-struct unit_random {
-  std::mt19937 engine;
-  double operator()() { return static_cast<double>(engine()) * 0x1p-32; }
-};
 
 }  // namespace vorn::skerra::support
