@@ -76,15 +76,16 @@ bool delaunay_cavity::correct(hard_edges rule) {
 void delaunay_cavity::collect_boundary() {
   std::erase_if(elements_, [&](unsigned e) { return !members_.marked(e); });
   boundary_.clear();
-  for (const unsigned e : elements_)
+  for (const unsigned e : elements_) {
     for (unsigned i = 0; i < 3; ++i)
       if (const unsigned other = mesh_.neighbors[e][i]; other == no_id || !members_.marked(other))
         boundary_.push_back({{e, i}, mesh_.nodes_at({e, i})});
+  }
 }
 
 /// A hard edge inside the cavity becomes rim on both its sides. The node can only see one of them.
 void delaunay_cavity::cut_at_hard_edges() {
-  for (const unsigned e : elements_)
+  for (const unsigned e : elements_) {
     for (unsigned i = 0; i < 3; ++i) {
       const unsigned other = mesh_.neighbors[e][i];
       const edge side = mesh_.nodes_at({e, i});
@@ -92,6 +93,7 @@ void delaunay_cavity::cut_at_hard_edges() {
       boundary_.push_back({{e, i}, side});
       boundary_.push_back({mesh_.twin({e, i}), side.reversed()});
     }
+  }
 }
 
 void delaunay_cavity::shrink_to_visible() {

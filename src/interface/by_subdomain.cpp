@@ -29,7 +29,7 @@ std::vector<std::vector<edge>> get_mesh_boundaries(const data_type& first) {
   std::vector<std::vector<edge>> boundaries(first.n_subdomains);
   const auto elements = columns_of<mixed_element>(first.connectM);
   edge_hash_table<unsigned> inner_colors;
-  for (unsigned e = 0; e < elements.size(); ++e)
+  for (unsigned e = 0; e < elements.size(); ++e) {
     for (unsigned i = 0; i < corners(elements[e]); ++i) {
       const unsigned other = first.neighbors(i, e), color = first.colors[e];
       if (other != no_id && first.colors[other] == color)
@@ -37,11 +37,13 @@ std::vector<std::vector<edge>> get_mesh_boundaries(const data_type& first) {
       else
         boundaries[color - 1].push_back(get_local_edge(elements[e], i));
     }
-  for (const edge hard : columns_of<edge>(first.connectB))
+  }
+  for (const edge hard : columns_of<edge>(first.connectB)) {
     if (hard.from == hard.to)
       boundaries[first.colors[first.ancestors[hard.from]] - 1].push_back(hard);
     else if (const auto* const inner = inner_colors.find(hard))
       boundaries[inner->value - 1].push_back(hard);
+  }
   return boundaries;
 }
 

@@ -116,18 +116,20 @@ void local_remesher_q4::gather_quad_candidates(unsigned e) {
 
 void local_remesher_q4::gather_at_quad_sides(unsigned e, const edge_classes& classes) {
   if (classes.triangles == 4) offer({insert_node_Q4_4T3, e});
-  for (unsigned i = 0; i < 4; ++i)
+  for (unsigned i = 0; i < 4; ++i) {
     for (unsigned j = i + 1; j < 4; ++j)
       if (classes.to_triangle[i] && classes.to_triangle[j])
         for (const local_op_kind kind : {remesh_hexagon, split_hexagon_3Q4}) offer({kind, e, side_pair{i, j}.packed()});
+  }
 
   for (unsigned k = 0; k < 4; ++k) {
     if (!classes.to_quad[k]) continue;
     const edge_classes beyond = classify_element_edges(mesh_.neighbors[e][k]);
-    for (unsigned i = 0; i < 4; ++i)
+    for (unsigned i = 0; i < 4; ++i) {
       for (unsigned j = 0; j < 4; ++j)
         if (classes.to_triangle[i] && beyond.to_triangle[j])
           offer({split_Q4_pair_edge, e, k, side_pair{i, j}.packed()});
+    }
   }
 }
 

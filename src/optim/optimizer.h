@@ -100,12 +100,11 @@ class optimizer_base {
   /// The edges of nearly flat elements, whatever their lengths, for any change that lifts the worst quality enough.
   double repair_poor(const pass_plan& pass) {
     constexpr double poor_quality = 0.05;
-    const edge_rules rules{
-        .band = {.low = settings.removal ? DBL_MAX : 0, .high = insertion ? 0 : DBL_MAX},
-        .topology = settings.topology,
-        .accept = {.quality_factor = 1 + 1.0 / pass.number, .gain_threshold = negligible, .exponent = 1}};
-    return edge_pass({.count = pass.count, .threshold = poor_quality}, edge_choice::most_distorted_first, rules)
-        .best_gain;
+    const length_band any_length{.low = settings.removal ? DBL_MAX : 0, .high = insertion ? 0 : DBL_MAX};
+    const acceptance lifting{.quality_factor = 1 + 1.0 / pass.number, .gain_threshold = negligible, .exponent = 1};
+    const edge_rules rules{.band = any_length, .topology = settings.topology, .accept = lifting};
+    const worst_elements poor{.count = pass.count, .threshold = poor_quality};
+    return edge_pass(poor, edge_choice::most_distorted_first, rules).best_gain;
   }
 
   acceptance usual_acceptance() const {
@@ -145,9 +144,9 @@ class optimizer_base {
 
   /// Moves the free nodes of so many of the worst elements.
   double move_nodes(std::size_t count) {
-    return best_gain_over(
-        select.distinct_nodes({.count = count}), [&](unsigned node) { return mesh.ancestors[node]; },
-        [&](unsigned node) { return mover_.move_node(node, shape_power); });
+    const auto element_at = [&](unsigned node) { return mesh.ancestors[node]; };
+    const auto move = [&](unsigned node) { return mover_.move_node(node, shape_power); };
+    return best_gain_over(select.distinct_nodes({.count = count}), element_at, move);
   }
 
   /// None for an edge on the rim, at a fixed or flat element, or without a length.

@@ -117,8 +117,8 @@ std::optional<double> optimizer_q4::remesh_shell(const measured_edge& found, con
 
   std::optional<chosen_pattern> best;
   if (could_win({.triangles = sides % 2, .quads = sides / 2 - 1})) {
-    if (quads == 2 &&
-        (policy_.all_quad || found.score > context.scoring.best_score_for_counts({.triangles = 2, .quads = 1})))
+    constexpr element_counts one_quad_split{.triangles = 2, .quads = 1};
+    if (quads == 2 && (policy_.all_quad || found.score > context.scoring.best_score_for_counts(one_quad_split)))
       search.excluded = mask_patterns_with_triangles(outline.size());
     if (quads > 0) search.excluded.set(0);
     best = best_quad_dominant_pattern(outline, search);
@@ -134,15 +134,14 @@ std::optional<double> optimizer_q4::remesh_shell(const measured_edge& found, con
 }
 
 std::optional<double> optimizer_q4::split_shell(const measured_edge& found, const acceptance& accept) {
-  constexpr double one_more_position_below = 0.25, most_extra_positions = 2;
+  constexpr double poor_quality = 0.25, most_extra_positions = 2;
   const int sides = static_cast<int>(found.shell.outline.size());
-  if (!(found.score < context.scoring.best_score_for_counts({.triangles = sides % 2, .quads = sides / 2})))
-    return std::nullopt;
+  const element_counts best_fan{.triangles = sides % 2, .quads = sides / 2};
+  if (!(found.score < context.scoring.best_score_for_counts(best_fan))) return std::nullopt;
   split_rules rules{accept.quality_floor(found.quality), found.score_floor(accept), accept.exponent};
   if (policy_.all_quad) {
     rules.quads_only = count_triangles(found.shell.elements) == 0;
-    rules.extra_positions =
-        static_cast<unsigned>(std::min(one_more_position_below / found.quality, most_extra_positions));
+    rules.extra_positions = static_cast<unsigned>(std::min(poor_quality / found.quality, most_extra_positions));
   }
   const auto done = split_edge(found, rules);
   if (!done) return std::nullopt;

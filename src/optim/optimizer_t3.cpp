@@ -102,11 +102,12 @@ unsigned optimizer_t3::split_long_edges(const pass_plan& pass) {
   const unsigned generation = ++mesh.generation;
   store_.refining = true;
   unsigned inserted = 0;
-  for (const edge_ref place : places)
+  for (const edge_ref place : places) {
     if (budget > 0 && mesh.element_stamps[place.element] < generation && insert_node_delaunay(place)) {
       ++inserted;
       --budget;
     }
+  }
   return inserted;
 }
 

@@ -24,10 +24,11 @@ std::span<const unsigned> selector<Layout>::select_worst_elements(const worst_el
   std::size_t needed = 0;
   for (; needed < buckets && places_[needed] < wanted.count; ++needed) places_[needed + 1] += places_[needed];
   ranking_.resize(places_[needed]);
-  if (!ranking_.empty())
+  if (!ranking_.empty()) {
     for_each_eligible([&](unsigned e) {
       if (bucket_of(e) < needed) ranking_[places_[bucket_of(e)]++] = {mesh_.qualities[e], e};
     });
+  }
   for (std::size_t b = 0; b < needed; ++b)
     std::sort(ranking_.begin() + (b == 0 ? 0 : places_[b - 1]), ranking_.begin() + places_[b]);
 
@@ -78,12 +79,13 @@ template <class Layout>
 std::span<const unsigned> selector<Layout>::distinct_nodes(const worst_elements& wanted) {
   nodes_.clear();
   gather_mask_.assign(mesh_.node_count(), false);
-  for (const unsigned e : select_worst_elements(wanted))
+  for (const unsigned e : select_worst_elements(wanted)) {
     for (const unsigned node : nodes_of(mesh_.connect[e])) {
       if (gather_mask_[node] || fixed_.holds_node(node)) continue;
       gather_mask_[node] = true;
       nodes_.push_back(node);
     }
+  }
   return nodes_;
 }
 

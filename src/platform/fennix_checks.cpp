@@ -22,11 +22,12 @@ constexpr std::size_t rows_of(element_type type) {
 bool check_IDs(const dense2D<unsigned>& elements, element_type type, std::size_t node_count) {
   if (elements.empty()) return true;
   if (elements.rows() != rows_of(type)) return false;
-  for (std::size_t e = 0; e < elements.cols(); ++e)
+  for (std::size_t e = 0; e < elements.cols(); ++e) {
     for (std::size_t corner = 0; corner < elements.rows(); ++corner) {
       const unsigned node = elements(corner, e);
       if (node >= node_count && !(corner == 3 && node == UINT_MAX)) return false;
     }
+  }
   return true;
 }
 

@@ -46,7 +46,7 @@ class mapped_grid {
   void blend(const std::vector<Value>& values, Take take) const {
     const auto at = [&](std::size_t i, std::size_t j) { return values[on_loop(i, j)]; };
     const auto between = [](double t, const Value& a, const Value& b) { return (1 - t) * a + t * b; };
-    for (std::size_t j = 1; j < n; ++j)
+    for (std::size_t j = 1; j < n; ++j) {
       for (std::size_t i = 1; i < m; ++i) {
         // Where the line from bottom to top meets the one from left to right, in the unit square.
         const double du = top_[i] - bottom_[i], dv = right_[j] - left_[j];
@@ -54,6 +54,7 @@ class mapped_grid {
         const Value twist = between(v, between(u, at(0, 0), at(m, 0)), between(u, at(0, n), at(m, n)));
         take(between(v, at(i, 0), at(i, n)) + between(u, at(0, j), at(m, j)) + -1 * twist);
       }
+    }
   }
 
  private:
@@ -101,10 +102,11 @@ std::optional<std::vector<mixed_element>> mesh_struct_Q4(std::vector<point>& coo
   for (const unsigned node : loop.nodes) offsets.push_back(coords[node] - origin);
   grid.blend(offsets, [&](point offset) { coords.push_back(origin + offset); });
 
-  for (std::size_t j = 0; j < grid.n; ++j)
+  for (std::size_t j = 0; j < grid.n; ++j) {
     for (std::size_t i = 0; i < grid.m; ++i)
       cells.push_back({grid.node(i, j, first), grid.node(i + 1, j, first), grid.node(i + 1, j + 1, first),
                        grid.node(i, j + 1, first)});
+  }
   return cells;
 }
 

@@ -22,8 +22,9 @@ void delaunay_q4::combine_triangles(bool all_quad, const message_handler& phase)
   if (const unsigned triangles = count_triangles(mesh.connect); all_quad && triangles != 0 && triangles % 2 == 0) {
     optim_settings quick = optim_settings::of(mode);
     quick.level = 1;
-    regularize(quick, {.quad_weight = mode.quad_weight, .all_quad = true, .triangles_only = wants_triangles_only()},
-               phase);
+    const quad_policy policy{
+        .quad_weight = mode.quad_weight, .all_quad = true, .triangles_only = wants_triangles_only()};
+    regularize(quick, policy, phase);
     mesh.compact();
   }
   second_chance.finish();

@@ -25,7 +25,7 @@ std::vector<hard_centre> group_leftover_triangles(mesh_core_q4& mesh) {
   std::vector<hard_centre> centres;
   std::vector<bool> has_centre(mesh.element_count());
   std::vector<unsigned> ball;
-  for (const unsigned e : mesh.live_elements())
+  for (const unsigned e : mesh.live_elements()) {
     for (unsigned i = 0; i < 3 && !is_quad(mesh.connect[e]) && !has_centre[e]; ++i) {
       const unsigned node = mesh.connect[e][i];
       // A ball is only merged from an element whose two neighbours in it have had their turn.
@@ -39,6 +39,7 @@ std::vector<hard_centre> group_leftover_triangles(mesh_core_q4& mesh) {
       has_centre[e] = true;
       centres.push_back({e, node});
     }
+  }
   const std::vector<unsigned> map = mesh.compact_elements();
   for (hard_centre& centre : centres) apply_index_map(centre.element, map);
   return centres;

@@ -53,10 +53,11 @@ template <class Layout>
 void criteria<Layout>::build_node_angle_records() {
   // Sound elements that close around a node give it a full turn, so only the angles at the other nodes are measured.
   std::vector<bool> measured(mesh_.node_count());
-  for (const unsigned e : mesh_.live_elements())
+  for (const unsigned e : mesh_.live_elements()) {
     for (unsigned i = 0; i < corners(mesh_.connect[e]); ++i)
       if (!(mesh_.qualities[e] > 0) || !mesh_.is_live(mesh_.neighbors[e][i]))
         measured[mesh_.nodes_at({e, i}).from] = true;
+  }
 
   records_.assign(mesh_.node_count(), {});
   for (const unsigned e : mesh_.live_elements()) {
@@ -80,16 +81,18 @@ template <class Layout>
 void criteria<Layout>::update_ideal_angles(elements old, elements fresh) {
   if (records_.empty()) return;
   records_.resize(mesh_.node_count());
-  for (const element& e : fresh)
+  for (const element& e : fresh) {
     for (const unsigned node : nodes_of(e)) {
       records_[node] = record_of(node);
       records_[node].ideal_sum += ideal_angle(e);
     }
-  for (const element& e : old)
+  }
+  for (const element& e : old) {
     for (const unsigned node : nodes_of(e)) {
       records_[node].ideal_sum -= ideal_angle(e);
       if (!mesh_.is_used(node)) records_[node] = {};
     }
+  }
 }
 
 template <class Layout>
@@ -111,10 +114,11 @@ void criteria<Layout>::set_reference(elements old) {
   if (records_.empty()) return;
 
   without_reference_.clear();
-  for (const element& e : old)
+  for (const element& e : old) {
     for (const unsigned node : nodes_of(e))
       if (find_trial(without_reference_, node) == without_reference_.end())
         without_reference_.push_back({node, record_of(node)});
+  }
   reference_regularity_ = regularity(without_reference_);
   for (const element& e : old)
     for (const unsigned node : nodes_of(e)) find_trial(without_reference_, node)->sums.ideal_sum -= ideal_angle(e);
@@ -122,7 +126,7 @@ void criteria<Layout>::set_reference(elements old) {
 
 template <class Layout>
 void criteria<Layout>::add_trial_ideal_angles(elements added, std::vector<trial_record>& trials) const {
-  for (const element& e : added)
+  for (const element& e : added) {
     for (const unsigned node : nodes_of(e)) {
       auto trial = find_trial(trials, node);
       if (trial == trials.end()) {
@@ -131,6 +135,7 @@ void criteria<Layout>::add_trial_ideal_angles(elements added, std::vector<trial_
       }
       trial->sums.ideal_sum += ideal_angle(e);
     }
+  }
 }
 
 template <class Layout>
@@ -153,11 +158,12 @@ template <class Layout>
 double criteria<Layout>::hard_corner_fraction(elements candidate) const {
   if (hard_corner_base_ == 1) return 0;
   unsigned hard = 0, all = 0;
-  for (const element& e : candidate)
+  for (const element& e : candidate) {
     for (const unsigned node : nodes_of(e)) {
       ++all;
       if (mesh_.is_hard_node(node)) ++hard;
     }
+  }
   return hard == 0 ? 0 : static_cast<double>(hard) / all;
 }
 

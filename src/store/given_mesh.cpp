@@ -10,7 +10,7 @@ template <class Layout>
 bool has_sound_balls(const mesh_core<Layout>& mesh) {
   // Each open fan of elements at a node starts at one free edge.
   std::vector<unsigned> valences(mesh.node_count()), in_open_fans(mesh.node_count()), ball;
-  for (unsigned e = 0; e < mesh.element_count(); ++e)
+  for (unsigned e = 0; e < mesh.element_count(); ++e) {
     for (unsigned i = 0; i < corners(mesh.connect[e]); ++i) {
       const unsigned node = mesh.nodes_at({e, i}).from;
       ++valences[node];
@@ -18,6 +18,7 @@ bool has_sound_balls(const mesh_core<Layout>& mesh) {
       mesh.collect_ball(node, e, ball);
       in_open_fans[node] += static_cast<unsigned>(ball.size());
     }
+  }
   for (unsigned node = 0; node < mesh.node_count(); ++node)
     if ((mesh.collect_ball(node, ball) ? ball.size() : in_open_fans[node]) != valences[node]) return false;
   return true;

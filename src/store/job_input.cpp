@@ -71,11 +71,12 @@ std::vector<double> default_node_sizes(std::span<const point> coords, std::span<
 
 std::vector<metric> metrics_from_sizes(std::span<const double> sizes, std::span<const metric> given) {
   std::vector<metric> metrics(sizes.size());
-  for (std::size_t node = 0; node < sizes.size(); ++node)
+  for (std::size_t node = 0; node < sizes.size(); ++node) {
     if (node < given.size() && is_positive_definite(given[node]))
       metrics[node] = given[node];
     else if (sizes[node] > 0)
       metrics[node] = metric::isotropic(sizes[node]);
+  }
   return metrics;
 }
 

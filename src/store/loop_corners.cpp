@@ -94,12 +94,13 @@ bool crosses_itself(std::span<const point> coords, std::span<const unsigned> loo
   std::ranges::sort(edges, {}, [&](const segment& e) { return shadow_of(e.start); });
 
   const auto is_inner = [](double t) { return negligible < t && t < 1 - negligible; };
-  for (auto e = edges.begin(); e != edges.end(); ++e)
+  for (auto e = edges.begin(); e != edges.end(); ++e) {
     for (auto other = e + 1; other != edges.end() && shadow_of(other->start) < shadow_of(e->end); ++other) {
       if (other->start == e->start || other->end == e->end) continue;
       const segment_crossing crossing = intersect_segments(*e, *other);
       if (crossing.meet() && (is_inner(crossing.t) || is_inner(crossing.u))) return true;
     }
+  }
   return false;
 }
 

@@ -1,4 +1,4 @@
-// The shape of a closed loop of nodes, which repeats its first node at its end: has it four sides that a grid can span?
+// Whether a closed loop of nodes has four sides that a grid can span. A loop repeats its first node at its end.
 #pragma once
 
 #include <span>

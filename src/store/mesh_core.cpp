@@ -127,13 +127,14 @@ void mesh_core<Layout>::discard_elements() {
 template <class Layout>
 bool mesh_core<Layout>::match_outlines(std::span<const unsigned> old, std::span<const element> fresh) {
   rim_.clear();
-  for (const unsigned e : old)
+  for (const unsigned e : old) {
     for (unsigned i = 0; i < corners(connect[e]); ++i)
       if (const unsigned other = neighbors[e][i]; !contains(old, other))
         rim_.push_back({nodes_at({e, i}), other == no_id ? edge_ref{} : twin({e, i})});
+  }
 
   link_pending_.clear();
-  for (const element& nodes : fresh)
+  for (const element& nodes : fresh) {
     for (const edge side : sides(nodes)) {
       if (const auto on_rim = std::ranges::find(rim_, side, &rim_edge::nodes); on_rim != rim_.end()) {
         link_pending_.push_back({.outer = on_rim->outer});
@@ -148,18 +149,20 @@ bool mesh_core<Layout>::match_outlines(std::span<const unsigned> old, std::span<
       if (sibling == fresh.end()) return false;
       link_pending_.push_back({.sibling = static_cast<unsigned>(sibling - fresh.begin())});
     }
+  }
   return rim_.empty();
 }
 
 template <class Layout>
 void mesh_core<Layout>::link_new_elements() {
   auto link = link_pending_.begin();
-  for (const unsigned e : new_ids_)
+  for (const unsigned e : new_ids_) {
     for (unsigned i = 0; i < corners(connect[e]); ++i, ++link) {
       neighbors[e][i] = link->sibling == no_id ? link->outer.element : new_ids_[link->sibling];
       if (link->outer.element != no_id) neighbors[link->outer.element][link->outer.local] = e;
       ancestors[connect[e][i]] = e;
     }
+  }
   assert(std::ranges::all_of(new_ids_, [&](unsigned e) { return is_linked_properly(e); }));
 }
 

@@ -16,11 +16,11 @@ std::vector<unsigned> chain_loop(edge_map edges) {
   std::vector<unsigned> loop{first->nodes.from, first->nodes.to};
   for (;;) {
     unsigned ways_on = 0, next = no_id;
-    for (edge_map::entry& e : edges.leaving(loop.back()))
-      if (!std::exchange(e.used, true) && e.nodes.to != loop[loop.size() - 2]) {
-        ++ways_on;
-        next = e.nodes.to;
-      }
+    for (edge_map::entry& e : edges.leaving(loop.back())) {
+      if (std::exchange(e.used, true) || e.nodes.to == loop[loop.size() - 2]) continue;
+      ++ways_on;
+      next = e.nodes.to;
+    }
     if (ways_on > 1) return {};
     if (ways_on == 0) break;
     loop.push_back(next);

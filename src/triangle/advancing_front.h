@@ -90,7 +90,7 @@ class advancing_front {
 
   std::vector<unsigned> changed_;
   std::vector<unsigned> suspects_;  // every triangle that may have an edge on the front, some several times
-  std::vector<unsigned> touched_;   // those that this step passes over
+  std::vector<unsigned> touched_;
   std::vector<std::pair<double, edge_ref>> pairs_;  // by negated quality
   std::vector<std::pair<unsigned, edge_ref>> keyed_;
   tag_array seen_;

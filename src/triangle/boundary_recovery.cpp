@@ -144,7 +144,7 @@ class boundary_recovery {
     std::vector<unsigned> triangles;
     edge_set examined;
     mesh_.collect_ball(wanted.from, triangles);
-    for (std::size_t next = 0; next < triangles.size(); ++next)
+    for (std::size_t next = 0; next < triangles.size(); ++next) {
       for (unsigned i = 0; i < 3; ++i) {
         const edge_ref side{triangles[next], i};
         if (!examined.insert(mesh_.nodes_at(side)).second) continue;
@@ -153,6 +153,7 @@ class boundary_recovery {
         crossed.push_back(*found);
         if (mesh_.across(side) != no_id) triangles.push_back(mesh_.across(side));
       }
+    }
     return crossed;
   }
 

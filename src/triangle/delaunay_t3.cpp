@@ -258,7 +258,7 @@ void delaunay_t3::triangulate_only() {
 void delaunay_t3::swap_edges_at_listed_nodes() {
   optimizer_t3 optimizer(mesh, nullptr, {}, optimizer_t3::hard_chords::kept, handler);
   std::vector<unsigned> ball, partners;
-  for (const unsigned corner_node : mesh.box_nodes)
+  for (const unsigned corner_node : mesh.box_nodes) {
     for (bool changed = true; changed;) {
       mesh.collect_ball(corner_node, ball);
       partners.clear();
@@ -271,6 +271,7 @@ void delaunay_t3::swap_edges_at_listed_nodes() {
       changed = false;
       for (const unsigned node : partners) changed |= optimizer.improve_edge_between({corner_node, node});
     }
+  }
 }
 
 }  // namespace vorn::skerra

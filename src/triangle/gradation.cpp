@@ -123,7 +123,7 @@ void region_grader::grade_region_metrics(std::span<const unsigned> region, std::
   global_to_local_.resize(mesh_.node_count(), no_id);
   std::vector<unsigned> nodes;
   std::vector<triangle> triangles;
-  for (const unsigned e : region)
+  for (const unsigned e : region) {
     for (unsigned& node : triangles.emplace_back(mesh_.connect[e])) {
       if (global_to_local_[node] == no_id) {
         global_to_local_[node] = static_cast<unsigned>(nodes.size());
@@ -131,6 +131,7 @@ void region_grader::grade_region_metrics(std::span<const unsigned> region, std::
       }
       node = global_to_local_[node];
     }
+  }
 
   const csr_graph graph = node_graph(triangles, nodes.size());
   gradation_queue_pass pass(mesh_, graph, nodes, target.blend);

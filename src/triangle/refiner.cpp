@@ -78,11 +78,12 @@ void refiner_t3::split_long_edges() {
   for (const auto& [negated_length, ends] : edges)
     discretize_edge(mesh_.site_of(ends.from), mesh_.site_of(ends.to), -negated_length,
                     {.least = 2, .most = per_edge_budget}, sites);
-  for (const site& inner : sites)
+  for (const site& inner : sites) {
     if (&field_ == &mesh_.own_field)
       candidates_.push_back({inner});
     else if (const auto found = field_.find_metric(inner.position))
       candidates_.push_back(*found);
+  }
 }
 
 bool refiner_t3::keeps_distance(const field_site& candidate) {

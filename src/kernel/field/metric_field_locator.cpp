@@ -53,11 +53,12 @@ std::optional<double> metric_field_locator::trace_across_triangles(const field_s
 std::optional<double> metric_field_locator::trace_segment(point a, point b) {
   if (const auto start = evaluate(a)) {
     path walked{*start};
-    if (straight_only() || walk_segment(walked, b, DBL_MAX))
+    if (straight_only() || walk_segment(walked, b, DBL_MAX)) {
       if (const auto end = evaluate(b, straight_only() ? no_id : walked.end.element)) {
         walked.append_path_point(*end);
         return walked.length;
       }
+    }
   }
   const auto start = find_metric(a), end = find_metric(b);
   return start && end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;

@@ -10,11 +10,12 @@ void kd_tree::split(std::size_t index) {
   const unsigned first = nodes_[index].first, last = nodes_[index].last;
   if (last - first <= leaf_capacity) return;
   std::array low = entries_[first].position, high = low;
-  for (unsigned k = first; k < last; ++k)
+  for (unsigned k = first; k < last; ++k) {
     for (const unsigned axis : {0U, 1U}) {
       low[axis] = std::min(low[axis], entries_[k].position[axis]);
       high[axis] = std::max(high[axis], entries_[k].position[axis]);
     }
+  }
   const unsigned axis = high[1] - low[1] > high[0] - low[0] ? 1 : 0;
   const double cut = low[axis] / 2 + high[axis] / 2;
 

@@ -57,10 +57,11 @@ bool build_neighbors(const std::vector<Element>& connect, std::size_t node_count
   bool manifold = true;
   for (unsigned node = 0; node < node_count; ++node) {
     fan.clear();
-    for (const unsigned e : elements_of[node])
+    for (const unsigned e : elements_of[node]) {
       for (unsigned i = 0; i < corners(connect[e]); ++i)
         if (const edge side = get_local_edge(connect[e], i).ascending(); side.from == node && side.to != node)
           fan.push_back({side.to, {e, i}});
+    }
     std::sort(fan.begin(), fan.end());
     for (std::size_t first = 0, last = 0; first < fan.size(); first = last) {
       while (last < fan.size() && fan[last].far_node == fan[first].far_node) ++last;
@@ -111,10 +112,11 @@ template <class Element>
 std::vector<unsigned> find_ancestors(const std::vector<Element>& connect, std::span<const unsigned> colors,
                                      std::size_t node_count) {
   std::vector<unsigned> ancestors(node_count, no_id);
-  for (const bool live : {false, true})
+  for (const bool live : {false, true}) {
     for (unsigned e = 0; e < connect.size(); ++e)
       if (live ? is_live_color(colors[e]) : colors[e] == outside_color)
         for (const unsigned node : nodes_of(connect[e])) ancestors[node] = e;
+  }
   return ancestors;
 }
 
