@@ -10,10 +10,11 @@ namespace {
 using samples::mismatch;
 using samples::triangle_grid;
 
+unsigned live_everywhere(point) { return 1; }
+
 /// `color` is asked at the centroid of each triangle.
-background_field field_over(
-    const triangle_grid& grid, auto size, unsigned (*color)(point) = [](point) { return 1u; },
-    metric_field_locator* fallback = nullptr) {
+background_field field_over(const triangle_grid& grid, auto size, unsigned (*color)(point) = live_everywhere,
+                            metric_field_locator* fallback = nullptr) {
   std::vector<metric> metrics;
   for (const point p : grid.coords) metrics.push_back(metric::isotropic(size(p)));
   std::vector<unsigned> colors;

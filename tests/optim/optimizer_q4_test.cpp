@@ -48,7 +48,8 @@ TEST(OptimizerQ4, SmoothingRestoresAShakenGridInAnyMetric) {
       given.pos(0, node) = x * std::cos(angle) - y * std::sin(angle);
       given.pos(1, node) = x * std::sin(angle) + y * std::cos(angle);
     }
-    support::set_metrics(given, [&](support::xy) { return support::metric_of(stretch / 8, 1.0 / 8, angle); });
+    const support::tensor turned = support::metric_of(stretch / 8, 1.0 / 8, angle);
+    support::set_metrics(given, [&](support::xy) { return turned; });
     settings mode = only(&settings::smoothing_flag);
     mode.shape_weight = 0.6;
     const job result = valid_mesh_of(given, mode);

@@ -45,7 +45,7 @@ void expect_filled(const rim& domain, const std::vector<Element>& elements) {
 
 TEST(MappedGrid, FillsABentLoopWithUnevenSides) {
   for (const auto& [m, n] : {std::pair(1u, 1u), {1, 4}, {3, 1}, {5, 8}}) {
-    const auto arch = [&](double i, double j) {
+    const auto arch = [m = m, n = n](double i, double j) {
       const double radius = 1 + std::pow(i / m, 1 + j / n), angle = std::pow(j / n, 1.5 - 0.5 * i / m);
       return radius * point{std::cos(angle), std::sin(angle)};
     };

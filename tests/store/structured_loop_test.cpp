@@ -59,7 +59,7 @@ struct drawing {
 };
 
 loop started_at(loop points, std::ptrdiff_t first) {
-  std::ranges::rotate(points, points.begin() + first);
+  std::rotate(points.begin(), points.begin() + first, points.end());
   return points;
 }
 
