@@ -49,24 +49,47 @@ TEST(MetricField, ReproducesALinearSize) {
   EXPECT_FALSE(background.field().find_metric({1.001, 0.5}));
 }
 
-TEST(MetricField, TracedLengthsAreExactAlsoThroughVerticesAndAlongEdges) {
-  const triangle_grid grid(6);
-  background_field background = field_over(grid, valley);
-  metric_field_locator& field = background.field();
+/// Between all nodes, the middles of some edges and a few other points, on a grid that is turned by `angle`. No way
+/// is taken that may cross an outside triangle.
+void expect_exact_lengths(double angle, bool notched) {
+  const auto turned = [](point p, double by) { return std::cos(by) * p + std::sin(by) * left_normal(p); };
+  const auto reaches_notch = [&](point a, point b) {
+    return notched && std::max(a.x, b.x) > 0.75 && std::max(a.y, b.y) > 0.5;
+  };
+  triangle_grid grid(4);
   std::vector<point> ends = grid.coords;
+  std::vector<unsigned> colors;
+  for (const auto [a, b, c] : grid.connect) {
+    ends.push_back(edge_midpoint(grid.coords[a], grid.coords[b]));
+    const point centre = centroid_T3({grid.coords[a], grid.coords[b], grid.coords[c]});
+    colors.push_back(reaches_notch(centre, centre) ? outside_color : 1);
+  }
   samples::source random;
   for (int i = 0; i < 20; ++i) ends.push_back(random.point_in(0, 1));
-  for (const point a : ends)
+  std::vector<metric> metrics;
+  for (point& p : grid.coords) metrics.push_back(metric::isotropic(valley(std::exchange(p, turned(p, angle)))));
+  background_field background(grid.coords, metrics, {grid.connect, colors}, nullptr);
+  metric_field_locator& field = background.field();
+
+  for (const point a : ends) {
     for (const point b : ends) {
+      if (reaches_notch(a, b)) continue;
       const double exact = length_through_valley({a, b});
-      // A walk along the rim of the mesh may step off it, and the way is then only sampled.
-      const point middle = edge_midpoint(a, b);
-      const double tolerance = std::min(middle.x, middle.y) == 0 || std::max(middle.x, middle.y) == 1 ? 0.15 : 1e-6;
-      const field_site start = field.evaluate(a).value(), end = field.evaluate(b).value();
-      for (const auto traced :
-           {field.trace_segment(a, b), field.trace_path(start, end), field.trace_path({start, no_id}, {end, no_id})})
-        ASSERT_NEAR(traced.value(), exact, tolerance * exact) << a.x << ' ' << a.y << " to " << b.x << ' ' << b.y;
+      const field_site start = field.evaluate(turned(a, angle)).value(), end = field.evaluate(turned(b, angle)).value();
+      for (const auto traced : {field.trace_segment(start.position, end.position), field.trace_path(start, end),
+                                field.trace_path({start, no_id}, {end, no_id})})
+        ASSERT_NEAR(traced.value(), exact, 1e-6 * exact) << a.x << ' ' << a.y << " to " << b.x << ' ' << b.y;
     }
+  }
+}
+
+TEST(MetricField, TracedLengthsAreExactAlsoThroughVerticesAndAlongEdgesAndRims) {
+  for (const double angle : {0.0, 0.3, 2.0}) {
+    for (const bool notched : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << ", notched " << notched);
+      expect_exact_lengths(angle, notched);
+    }
+  }
 }
 
 TEST(MetricField, ATraceEndsSoonAfterItsLimit) {

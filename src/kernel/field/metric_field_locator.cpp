@@ -1,5 +1,7 @@
 #include "kernel/field/metric_field_locator.h"
 
+#include <array>
+#include <cmath>
 #include <utility>
 
 #include "kernel/metric/interpolation.h"
@@ -74,8 +76,12 @@ struct metric_field_locator::exit_point {
 /// triangle, so a line through a node turns round it, and never back.
 metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const segment& way) const {
   std::array<double, 3> to_the_left{};
-  for (unsigned i = 0; i < 3; ++i)
-    to_the_left[i] = cross(way.direction(), mesh_.coords[mesh_.connect[e][i]] - way.start);
+  for (unsigned i = 0; i < 3; ++i) {
+    const point along = way.direction(), to_node = mesh_.coords[mesh_.connect[e][i]] - way.start;
+    // Rounding must not put a line that runs along an edge beside its triangle.
+    const double rounding = negligible * (squared_norm(along) + std::abs(dot(along, to_node)));
+    if (const double side = cross(along, to_node); std::abs(side) > rounding) to_the_left[i] = side;
+  }
   for (unsigned local = 0; local < 3; ++local) {
     const double from = to_the_left[(local + 1) % 3], to = to_the_left[(local + 2) % 3];
     if (from <= 0 && to >= 0 && from < to) return {local, from / (from - to)};
@@ -117,7 +123,8 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
     // The way may only have grazed the rim, or rounding has put it beside the triangle: step on and look again.
     if (!std::exchange(nudge_allowed, false)) return false;
     reached += nudge;
-    e = locate(way.at(reached));
+    const auto beyond = evaluate(way.at(reached));
+    e = beyond ? beyond->element : no_id;
   }
   return false;
 }
