@@ -162,7 +162,6 @@ class optimizer_base {
     if (!(0 < found.length && found.length < DBL_MAX)) return std::nullopt;
     if (is_diagonal(side))
       found.length *= sqrt_half;  // as the side of a square with this diagonal
-
     else
       found.length_term = length_term(found.length);
     found.score = accept.score(found.quality, found.length_term);

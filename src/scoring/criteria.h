@@ -68,9 +68,6 @@ class criteria {
   /// To be called after the store has made the change.
   void update_ideal_angles(elements old, elements fresh);
 
-  /// By node id; empty while node angles do not count.
-  std::span<const node_angle_record> angle_records() const { return records_; }
-
   /// Whether the ideal sums equal a recount. For assertions.
   bool ideal_angles_are_true() const;
 
@@ -78,11 +75,6 @@ class criteria {
   void set_reference(elements old);
 
   double score(elements candidate);
-
-  double change_score(elements old, elements candidate) {
-    set_reference(old);
-    return score(candidate);
-  }
 
   /// No candidate scores higher, or none with these counts.
   double best_score() const;
@@ -105,7 +97,7 @@ class criteria {
   const mesh_core<Layout>& mesh_;
   count_criterion triangle_count_, quad_count_;
   double hard_corner_base_ = 1;
-  std::vector<node_angle_record> records_;
+  std::vector<node_angle_record> records_;  // by node id; empty while node angles do not count
 
   element_counts reference_counts_;
   double reference_fraction_ = 0;

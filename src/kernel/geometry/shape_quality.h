@@ -85,7 +85,7 @@ template <class Element>
 double shape_quality(std::span<const point> coords, const Element& e) {
   if constexpr (std::tuple_size_v<Element> == 4)
     if (is_quad(e)) return shape_quality_Q4_2d(at_corners<4>(coords, e));
-  return metric_frame<3>(at_corners<3>(coords, e)).shape_quality();
+  return shape_quality_T3_2d(coords[e[0]], coords[e[1]], coords[e[2]]);
 }
 
 /// The quality of an element under the metrics of its nodes: the figure that the stores keep.
