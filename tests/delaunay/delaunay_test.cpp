@@ -115,6 +115,18 @@ TEST(Delaunay, CorrectsTheCavitiesOfMetricsThatDisagree) {
   EXPECT_TRUE(mesh.conflicting_entities.nodes.empty());
 }
 
+TEST(Delaunay, ACavityNeverSwallowsANode) {
+  // So close to the centre, a node lies on all circles through it to within the tolerance.
+  for (const support::xy direction : support::circle({0, 0}, 1, 7)) {
+    delaunay_mgr mesh;
+    triangulate(mesh, grid_points(2));
+    const unsigned node = mesh.add_node({point{0.5, 0.5} + 3e-12 * point{direction.x, direction.y}, {}});
+    EXPECT_FALSE(mesh.locate_and_insert(node).empty());
+    EXPECT_TRUE(mesh.is_used(4));
+    expect_tiling(mesh);
+  }
+}
+
 TEST(Delaunay, NamesOneOfEachPairOfRepeatedNodes) {
   std::vector<point> points = random_points(50);
   points.insert(points.end(), {points[3], points[17]});

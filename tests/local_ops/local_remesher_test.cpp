@@ -181,6 +181,19 @@ TEST_P(LocalOperation, ChangesNothingWhenItIsRejected) {
 
 INSTANTIATE_TEST_SUITE_P(Each, LocalOperation, testing::ValuesIn(examples()), testing::PrintToStringParamName());
 
+TEST(LocalRemesher, TheNodeOnASharedSideHasTheMetricOfThatSidesFirstEnd) {
+  const example given = examples().back();
+  for (const auto& [shared, to_triangles] : {std::pair(edge_ref{0, 3}, side_pair{0, 2}), {{1, 3}, {2, 0}}}) {
+    workbench bench(given.nodes, given.before);
+    bench.mesh.metrics[4] = metric::isotropic(1.3);
+    const metric first = bench.mesh.metrics[bench.mesh.nodes_at(shared).from];
+    const local_op_candidate op{split_Q4_pair_edge, shared.element, shared.local, to_triangles.packed()};
+    const fixed_masks none;
+    ASSERT_EQ(local_remesher_q4(bench.mesh, bench.scoring, none, bench.rules).apply(op).size(), 4U);
+    EXPECT_EQ(bench.mesh.metrics.back(), first);
+  }
+}
+
 TEST(LocalRemesher, AStaleCandidateChangesNothing) {
   workbench bench({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.4, 0.4}}, {T(0, 1, 4), T(1, 2, 4), T(2, 3, 4), T(3, 0, 4)});
   const fixed_masks none;

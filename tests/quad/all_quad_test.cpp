@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "kernel/arrays/array_routines.h"
 #include "quad/all_quad_converter.h"
 #include "support/domains.h"
 #include "support/mesh_validator.h"
@@ -42,6 +43,20 @@ TEST(AllQuad, KeepsAHardCentreThatABetterPatternWouldDrop) {
   ASSERT_TRUE(converter.pair_triangles(std::array{hard_centre{0, 6}}, {}));
   ASSERT_TRUE(converter.split_elements_into_quads());
   EXPECT_TRUE(mesh.is_used(6));
+}
+
+TEST(AllQuad, ASkippedNodeWithoutAMetricTakesTheSizeBetweenItsNeighbors) {
+  std::vector<point> coords;
+  for (const xy p : circle({0, 0}, 1, 6)) coords.push_back({p.x, p.y});
+  const auto size = metric::isotropic;
+  mesh_core_q4 mesh;
+  mesh.assign_nodes(coords, {size(1), {}, size(3), size(7), size(1), size(1)});
+  mesh.assign_elements({{0, 2, 4, no_id}}, {1});
+  for (unsigned node = 0; node < 6; ++node) mesh.hard_entities.add_node(node);
+
+  ASSERT_TRUE(all_quad_converter(mesh, nullptr, {{{0, 2}, {2, 4}, {4, 0}}, {1, 3, 5}}).pair_triangles({}, {}));
+  EXPECT_NEAR(mesh.metrics[1].m11, size(2).m11, 1e-12);
+  EXPECT_EQ(mesh.metrics[3], size(7));
 }
 
 TEST(AllQuad, KeepsCrowdedHardNodesHoweverTheyAreGiven) {
@@ -96,6 +111,32 @@ TEST(AllQuad, NamesTheHostsEdgesWhenTheHalvedContoursCross) {
   EXPECT_FALSE(result.faulty_edges.empty());
   EXPECT_EQ(result.faulty_edges.size() % 2, 0U);  // two for each coarse edge
   for (const unsigned column : result.faulty_edges) EXPECT_LT(column, given.connectB.cols());
+}
+
+TEST(AllQuad, RefusesAContourThatTheHalvingLeavesOutside) {
+  // It lies in a corner of the hexagon that is cut off, as a hole or as a subdomain.
+  const loop inner = circle({0.75, 0}, 0.08, 6);
+  for (const loop& directed : {reversed(inner), inner}) {
+    const job result = refused(bounded_by({circle({0, 0}, 1, 6), directed}));
+    EXPECT_EQ(result.error_code, -108);
+    EXPECT_STREQ(result.detail, "Discretize more irregular boundaries\nFile = delaunay_q4, line = 957.\n");
+  }
+}
+
+TEST(AllQuad, ListsOnceWhatEitherRunFindsOutside) {
+  job given = disc(6);
+  // Outside both contours, outside the halved one only, and inside both.
+  for (const xy p : {xy{3, 0}, {0.75, 0}, {0.1, 0.1}}) given.isolated_nodes.push_back(add_node(given, p));
+  // A line whose middle node, 10, the coarse run never sees.
+  for (const xy p : {xy{2, 2}, {2, 3}, {2, 4}}) add_node(given, p);
+  add_edge(given, 9, 10);
+  add_edge(given, 10, 11);
+  mesher::operating_mode_type mode;
+  mode.strict_flag = false;
+  const job result = meshed(given, mode);
+  EXPECT_EQ(result.error_code, 0);
+  EXPECT_THAT(entries_of(result.outside_nodes), testing::UnorderedElementsAre(6, 7, 9, 10, 11));
+  EXPECT_THAT(entries_of(result.outside_edges), testing::ElementsAre(6, 7));
 }
 
 TEST(AllQuad, NamesTheEdgesOfAQuadrilateralThatStaysFolded) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "support/domains.h"
@@ -78,6 +79,23 @@ TEST(StructuredMesh, IsNotTriedAgainstTheSettingsOrOverOtherNodes) {
   repulsive.repulsive_points.push_back(add_node(repulsive, {0.4, 0.45}));
   add_edge(looped, 16, add_node(looped, {0.4, 0.45}));
   for (const job& given : {isolated, repulsive, looped}) EXPECT_EQ(run(given).grids_built, 0U);
+}
+
+TEST(StructuredMesh, AGridThatFoldsGivesWayToTheFreeMesh) {
+  // A thin bent strip whose outer nodes run ahead of the inner ones, so that the lines between them leave it.
+  constexpr unsigned n = 40;
+  const auto polar = [](double radius, double angle) { return xy{radius * std::cos(angle), radius * std::sin(angle)}; };
+  loop outline;
+  for (unsigned i = 0; i <= n; ++i)
+    outline.push_back(polar(1.008, 3.0 * i / n + 0.16 * std::sin(std::numbers::pi * i / n)));
+  for (unsigned i = 0; i <= n; ++i) outline.push_back(polar(1, 3.0 * (n - i) / n));
+  mesher::operating_mode_type mode;
+  mode.all_quad_flag = false;
+  for (const loop& directed : {outline, reversed(outline)}) {
+    const auto [mesh, grids_built] = run(bounded_by({directed}), mode);
+    EXPECT_EQ(grids_built, 1U);
+    EXPECT_NEAR(mesh.area, enclosed_area(bounded_by({outline})), 1e-12);
+  }
 }
 
 TEST(StructuredMesh, UnderABackgroundThatItFitsItTakesItsMetrics) {

@@ -144,6 +144,10 @@ TEST(DataType, ExtractGivesViewsOfQuadsAndTriangles) {
   EXPECT_EQ(std::pair(triangles.rows(), triangles.cols()), (std::pair<std::size_t, std::size_t>(3, 2)));
   EXPECT_EQ(&triangles(2, 1), &data.connectM(2, 4));
 
+  connectivity all;
+  data.extract(nodes, all);
+  EXPECT_EQ(&all(3, 4), &data.connectM(3, 4));
+
   data.connectM.clear();  // and the counts are stale
   data.extract(nodes, quads, triangles);
   EXPECT_TRUE(quads.empty() && triangles.empty());

@@ -32,6 +32,19 @@ TEST(MetricCompletion, IsolatedNodesTakeTheSizesAroundThem) {
   expect_sloping_sizes(triangles_of(given));
 }
 
+TEST(MetricCompletion, BetweenNeighborsThatAreNearlyInLineTheClosestGivesItsMetric) {
+  job given = square(1);
+  add_isolated_node(given, {0.5, 1e-3});
+  set_metrics(given, sloping_metric);
+  const unsigned node = add_isolated_node(given, {0.4, 1e-4});
+  ASSERT_TRUE(given.metrics.resize(3, given.pos.cols(), 0));
+  operating_mode_type_t3 mode = hard_nodes_only();
+  mode.optim_level = 0;
+  const job result = triangles_of(given, mode);
+  ASSERT_EQ(result.error_code, 0);
+  EXPECT_NEAR(sizes_at(result, node).x, sloping_size({0.5, 1e-3}), 1e-9);
+}
+
 TEST(Background, OneFarLargerThanTheDomainSetsAllSizes) {
   job given = square(12);
   set_metrics(given, [](xy) { return metric_of(0.5, 0.5); });

@@ -87,6 +87,22 @@ TEST(Refiner, NoNewNodeComesWithinHalfTheSpacingOfAnother) {
   }
 }
 
+TEST(Refiner, ALongEdgeThatNoFrontRemovesIsCutIntoUnitPiecesWithinTheBudget) {
+  // No row of nodes fits into this strip, and its diagonal is ten units long.
+  job given = bounded_by({{{0, 0}, {3, 0}, {3, 0.1}, {0, 0.1}}});
+  set_metrics(given, [](xy) { return metric_of(0.3, 0.3); });
+  operating_mode_type_t3 mode = raw_triangles();
+  for (const auto& [limit, pieces] : {std::pair(UINT_MAX, 10U), {8U, 4U}, {5U, 1U}}) {
+    mode.nodes_limit = limit;
+    const job result = triangles_of(given, mode);
+    ASSERT_EQ(result.n_nodes, 4 + pieces - 1);
+    for (unsigned node = 4; node < result.n_nodes; ++node) {
+      const double place = result.pos(0, node) / 3 * pieces;
+      EXPECT_NEAR(place, std::round(place), 1e-9);
+    }
+  }
+}
+
 TEST(Refiner, SizesPassToTheUniformMetricAsFastAsTheBlendAllows) {
   const job given = disc(60);
   for (const xy wanted : {xy{0.05, 0.05}, {0.2, 0.2}, {0.05, 0.1}}) {
