@@ -92,6 +92,21 @@ TEST(MetricField, TracedLengthsAreExactAlsoThroughVerticesAndAlongEdgesAndRims) 
   }
 }
 
+TEST(MetricField, AWalkAlongASegmentDrawsOnceInEveryTriangle) {
+  const samples::triangle_strip strip(6);
+  const std::vector<metric> metrics(strip.coords.size(), metric::isotropic(0.5));
+  background_field background(strip.coords, metrics, background_field::triangulation::all_live(strip.connect), nullptr);
+  metric_field_locator& field = background.field();
+  const field_site start = field.evaluate({0.5, 0.25}).value(), end = field.evaluate({5.75, 0.25}).value();
+  const mersenne_twister before = field.walk_generator();
+  EXPECT_NEAR(field.trace_path(start, end).value(), 10.5, 1e-12);
+
+  constexpr unsigned triangles = 11;
+  mersenne_twister walk = field.walk_generator(), reference = before;
+  for (unsigned k = 0; k < triangles; ++k) reference.uniform_int(2);
+  EXPECT_EQ(walk(), reference());
+}
+
 TEST(MetricField, ATraceEndsSoonAfterItsLimit) {
   background_field background = field_over(triangle_grid(20), [](point) { return 0.05; });
   metric_field_locator& field = background.field();

@@ -107,11 +107,26 @@ TEST(KdTree, AgreesWithAScan) {
 
 TEST(PointLocator, NamesTheFirstEdgeAfterTheStartThatHidesThePoint) {
   const std::array<point, 3> p{{{0, 0}, {1, 0}, {0, 1}}};
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 0U; }), 1);
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 1U; }), 2);
-  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, [] { return 2U; }), 1);
-  EXPECT_EQ(point_in_triangle(p, {0.5, -1e-13}, negligible, [] { return 0U; }), inside_triangle);
-  EXPECT_EQ(point_in_triangle({p[0], p[2], p[1]}, {}, negligible, [] { return 0U; }), degenerate_triangle);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 0), 1);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 1), 2);
+  EXPECT_EQ(point_in_triangle(p, {-1, -1}, negligible, 2), 1);
+  EXPECT_EQ(point_in_triangle(p, {0.5, -1e-13}, negligible, 0), inside_triangle);
+  EXPECT_EQ(point_in_triangle({p[0], p[2], p[1]}, {}, negligible, 0), degenerate_triangle);
+}
+
+TEST(PointLocator, AWalkDrawsItsStartAtEveryStep) {
+  const samples::triangle_strip strip(6);
+  std::vector<triangle> neighbors;
+  build_neighbors(strip.connect, strip.coords.size(), neighbors);
+  const auto ancestors = find_ancestors(strip.connect, std::vector(strip.connect.size(), 1u), strip.coords.size());
+  const point_locator locator{strip.coords, strip.connect, neighbors, ancestors};
+  constexpr unsigned steps = 11;  // through the first triangle, then two in each further square
+  for (const auto& [target, found] : {std::pair(point{5.75, 0.25}, 10u), {point{7, 0.25}, no_id}}) {
+    mersenne_twister walk, reference;
+    EXPECT_EQ(locator.walk_to_point(target, 0, walk), found);
+    for (unsigned k = 0; k < steps; ++k) reference.uniform_int(2);
+    EXPECT_EQ(walk(), reference());
+  }
 }
 
 TEST(PointLocator, FindsTheTriangleThatAScanFinds) {

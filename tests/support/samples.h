@@ -58,4 +58,21 @@ struct triangle_grid {
   }
 };
 
+/// A row of unit squares, each cut by its rising diagonal into the triangles 2i (below it) and 2i + 1. A way along the
+/// row inside it leaves each triangle by one edge alone.
+struct triangle_strip {
+  std::vector<point> coords;  // the bottom row of nodes, then the top one
+  std::vector<triangle> connect;
+
+  explicit triangle_strip(unsigned cells) {
+    for (const double y : {0.0, 1.0})
+      for (unsigned i = 0; i <= cells; ++i) coords.push_back({static_cast<double>(i), y});
+    for (unsigned i = 0; i < cells; ++i) {
+      const unsigned top = cells + 1 + i;
+      connect.push_back({i, i + 1, top + 1});
+      connect.push_back({i, top + 1, top});
+    }
+  }
+};
+
 }  // namespace vorn::skerra::samples

@@ -8,6 +8,11 @@
 #include "kernel/topology/mesh_topology.h"
 
 namespace vorn::skerra {
+namespace {
+
+constexpr double nudge = 1e-10;  // of the whole way, to step past a node
+
+}  // namespace
 
 std::optional<field_site> metric_field_locator::evaluate(point x, unsigned hint) {
   unsigned e = mesh_.locate(x, hint, lookup_random_);
@@ -47,7 +52,7 @@ std::optional<double> metric_field_locator::trace_across_triangles(const field_s
                                                                    double limit) {
   path walked{a};
   if (a.element == no_id) walked.end.element = locate(a.position);
-  if (!walk_segment(walked, b.position, limit)) return sample_segment(a, b, limit);
+  if (walked.end.element == no_id || !walk_segment(walked, b.position, limit)) return sample_segment(a, b, limit);
   if (walked.length <= limit) walked.append_path_point(b);
   return walked.length;
 }
@@ -66,65 +71,90 @@ std::optional<double> metric_field_locator::trace_segment(point a, point b) {
   return start && end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;
 }
 
-/// Where a line leaves a triangle.
+/// Where the way leaves the triangle that it is in, or that it ends there.
 struct metric_field_locator::exit_point {
-  unsigned local = no_id;  // the edge, unless the line misses the triangle
+  bool arrived = false;
+  unsigned local = no_id;  // the edge, unless the way ends here or misses the triangle
   double t = 0;            // along it
+  point crossing;
+  bool along = false;  // the way runs along the edge, and leaves it at `crossing`
 };
 
-/// The line leaves through the edge that runs from its right to its left. Each node is judged the same from every
-/// triangle, so a line through a node turns round it, and never back.
-metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const segment& way) const {
-  std::array<double, 3> to_the_left{};
-  for (unsigned i = 0; i < 3; ++i) {
-    const point along = way.direction(), to_node = mesh_.coords[mesh_.connect[e][i]] - way.start;
-    // Rounding must not put a line that runs along an edge beside its triangle.
-    const double rounding = negligible * (squared_norm(along) + std::abs(dot(along, to_node)));
-    if (const double side = cross(along, to_node); std::abs(side) > rounding) to_the_left[i] = side;
-  }
-  for (unsigned local = 0; local < 3; ++local) {
-    const double from = to_the_left[(local + 1) % 3], to = to_the_left[(local + 2) % 3];
-    if (from <= 0 && to >= 0 && from < to) return {local, from / (from - to)};
+/// The edges are tried from a random one, and the one that the way came in by is not tried again. An edge counts only
+/// if the way crosses it beyond the last crossing, so that rounding at a node cannot send it back.
+metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const walk_state& walk) {
+  constexpr double arrival = 0.999999999999;
+  const unsigned first = walk_random_.uniform_int(2);
+  for (unsigned k = first + 1; k <= first + 3; ++k) {
+    const unsigned local = k % 3;
+    if (local == walk.entered) continue;
+    const edge side = get_local_edge(mesh_.connect[e], local);
+    const segment_crossing x =
+        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {walk.position, walk.target});
+    if (!x.within_p) continue;
+    if (x.u > arrival) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
+    if (x.within_q && x.u > negligible && walk.progress(x.position) > walk.reached)
+      return {.arrived = false, .local = local, .t = x.t, .crossing = x.position, .along = x.collinear};
   }
   return {};
 }
 
-/// Extends the path by every edge that it crosses on its way to the triangle of `target`. False if it leaves the mesh
-/// or gets stuck.
-bool metric_field_locator::walk_segment(path& walked, point target, double limit) {
-  constexpr double nudge = 1e-10;
-  const segment way{walked.end.position, target};
-  const double whole = squared_norm(way.direction());
-  unsigned& e = walked.end.element;
-  if (e != no_id && whole == 0) return true;
+/// Where the way touches the rim at a node, or runs along it, it has not left the mesh: it goes on in the live
+/// triangle at that node that holds its next stretch. `no_id` if there is none.
+unsigned metric_field_locator::live_triangle_onward(unsigned e, const exit_point& exit, const walk_state& walk) const {
+  if (!exit.along && !is_near(exit.t, 0) && !is_near(exit.t, 1)) return no_id;
+  const edge side = get_local_edge(mesh_.connect[e], exit.local);
+  const unsigned node = exit.t < 0.5 ? side.from : side.to;
+  const point ahead = exit.crossing + nudge * walk.direction();
+  unsigned onward = no_id;
+  visit_node_ball(mesh_.connect, mesh_.neighbors, node, e, [&](unsigned around) {
+    if (is_live(around) && triangle_contains(at_corners<3>(mesh_.coords, mesh_.connect[around]), ahead, negligible))
+      onward = around;
+    return onward == no_id;
+  });
+  return onward;
+}
 
-  double reached = 0;  // the share of the way
+/// Extends the path by every edge that it crosses on its way to the triangle of `target`. False if it leaves the mesh
+/// or gets stuck. The path's element changes only where the way crosses an edge.
+bool metric_field_locator::walk_segment(path& walked, point target, double limit) {
+  walk_state walk{walked.end.position, target, walked.end.position};
+  if (walk.target == walk.start) return true;
+  unsigned e = walked.end.element;
+  if (!is_live(e)) return false;
+
   bool nudge_allowed = true;
-  for (std::size_t steps = 0; is_live(e) && steps <= 2 * mesh_.connect.size(); ++steps) {
-    const exit_point exit = find_exit(e, way);
-    if (exit.local != no_id) {
-      const edge side = get_local_edge(mesh_.connect[e], exit.local);
-      const point crossing = segment{mesh_.coords[side.from], mesh_.coords[side.to]}.at(exit.t);
-      const double share = dot(crossing - way.start, way.direction()) / whole;
-      if (share > 1 - negligible) return true;
-      if (share > reached + negligible) {
-        const auto tensor = interpolate_metric(exit.t, metrics_[side.from], metrics_[side.to]);
-        if (!tensor) return false;
-        walked.append_path_point({crossing, *tensor});
-        if (walked.length >= limit) return true;
-        reached = share;
-        nudge_allowed = true;
+  // A straight way meets each triangle once, and may need a nudge in each: more steps can only be rounding gone round.
+  for (std::size_t steps = 0; steps <= 2 * mesh_.connect.size(); ++steps) {
+    const exit_point exit = find_exit(e, walk);
+    if (exit.arrived) return true;
+    const edge side = exit.local != no_id ? get_local_edge(mesh_.connect[e], exit.local) : edge{};
+    const auto tensor =
+        exit.local != no_id ? interpolate_metric(exit.t, metrics_[side.from], metrics_[side.to]) : std::nullopt;
+    if (tensor) {
+      walk.position = exit.crossing;
+      walk.reached = walk.progress(exit.crossing);
+      walked.append_path_point({exit.crossing, *tensor});
+      if (walked.length >= limit) return true;
+
+      unsigned next = mesh_.neighbors[e][exit.local];
+      walk.entered = next != no_id ? slot_of(mesh_.neighbors[next], e) : no_id;
+      if (!is_live(next)) {
+        walk.entered = no_id;
+        next = live_triangle_onward(e, exit, walk);
       }
-      if (const unsigned next = mesh_.neighbors[e][exit.local]; is_live(next)) {
-        e = next;
-        continue;
-      }
+      e = walked.end.element = next;
+      nudge_allowed = true;
+      if (e == no_id) return false;  // the way leaves the mesh
+      continue;
     }
-    // The way may only have grazed the rim, or rounding has put it beside the triangle: step on and look again.
+    // The way may only have grazed a node, or rounding has put it beside the triangle: step on and look again.
     if (!std::exchange(nudge_allowed, false)) return false;
-    reached += nudge;
-    const auto beyond = evaluate(way.at(reached));
-    e = beyond ? beyond->element : no_id;
+    walk.position += nudge * walk.direction();
+    walk.reached = walk.progress(walk.position);
+    walk.entered = no_id;
+    e = mesh_.locate(walk.position, no_id, walk_random_);
+    if (e == no_id) return false;
   }
   return false;
 }

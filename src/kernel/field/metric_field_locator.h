@@ -46,6 +46,9 @@ class metric_field_locator {
   /// The same between two points of which nothing is known yet.
   std::optional<double> trace_segment(point a, point b);
 
+  /// The generator of the walks along segments, whose draws are part of what makes a mesh.
+  const mersenne_twister& walk_generator() const { return walk_random_; }
+
  private:
   /// The end of a path under way, and its length so far.
   struct path {
@@ -58,12 +61,23 @@ class metric_field_locator {
     }
   };
 
+  /// A way through the triangles under way: where it started, where it is and how far along it has come.
+  struct walk_state {
+    point start, target, position;
+    double reached = 0;        // the `progress` of the last crossing
+    unsigned entered = no_id;  // the local edge of the current triangle that the way came in by
+
+    point direction() const { return target - start; }
+    double progress(point p) const { return dot(p - start, direction()); }
+  };
+
   struct exit_point;
 
   bool is_live(unsigned e) const { return e != no_id && is_live_color(colors_[e]); }
   unsigned live_triangle_beside(point x, unsigned e);
   std::optional<double> trace_across_triangles(const field_site& a, const field_site& b, double limit);
-  exit_point find_exit(unsigned e, const segment& way) const;
+  exit_point find_exit(unsigned e, const walk_state& walk);
+  unsigned live_triangle_onward(unsigned e, const exit_point& exit, const walk_state& walk) const;
   bool walk_segment(path& walked, point target, double limit);
   std::optional<double> sample_segment(const site& a, const site& b, double limit);
 

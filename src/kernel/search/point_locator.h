@@ -16,9 +16,8 @@ namespace vorn::skerra {
 inline constexpr int inside_triangle = -1, degenerate_triangle = -2;
 
 /// A local edge beyond which `x` lies, by more than the share `tolerance` of the height. Of two such edges it is the
-/// first after `start()`, which is only asked then.
-template <class Start>
-int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, Start start) {
+/// first after `start`, in the order start + 1, start + 2, start.
+inline int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, unsigned start) {
   const double area = twice_area_T3(p[0], p[1], p[2]);
   if (!(area > 0 && area <= DBL_MAX)) return degenerate_triangle;
   const point a = p[0] - x, b = p[1] - x, c = p[2] - x;
@@ -27,12 +26,12 @@ int point_in_triangle(const std::array<point, 3>& p, point x, double tolerance, 
   const unsigned beyond = (cross(b, c) > limit ? 0 : 1) | (cross(c, a) > limit ? 0 : 2) | (cross(a, b) > limit ? 0 : 4);
   if (beyond == 0) return inside_triangle;
   if ((beyond & (beyond - 1)) == 0) return std::countr_zero(beyond);  // a single one
-  const unsigned first = start() + 1;
+  const unsigned first = start + 1;
   return (static_cast<int>(first) + std::countr_zero((beyond | beyond << 3) >> first)) % 3;
 }
 
 inline bool triangle_contains(const std::array<point, 3>& p, point x, double tolerance) {
-  return point_in_triangle(p, x, tolerance, [] { return 0U; }) == inside_triangle;
+  return point_in_triangle(p, x, tolerance, 0) == inside_triangle;
 }
 
 /// A view of a triangle mesh, with a tree of those of its nodes that its owner has inserted.
@@ -51,11 +50,12 @@ struct point_locator {
   }
 
   /// The triangle that contains `x`; `no_id` if the walk leaves the mesh or meets a flat triangle. The edges are
-  /// tried in random order, since a fixed one can go round in circles where the mesh is not Delaunay.
+  /// tried from a random one, since a fixed order can go round in circles where the mesh is not Delaunay. Every step
+  /// draws its start, needed or not, so that the stream does not depend on rounding.
   unsigned walk_to_point(point x, unsigned e, mersenne_twister& random) const {
     for (std::size_t steps = 0; e != no_id && steps < connect.size(); ++steps) {
-      const int exit =
-          point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, [&] { return random.uniform_int(2); });
+      const unsigned start = random.uniform_int(2);
+      const int exit = point_in_triangle(at_corners<3>(coords, connect[e]), x, negligible, start);
       if (exit == inside_triangle) return e;
       if (exit == degenerate_triangle) break;
       e = neighbors[e][static_cast<unsigned>(exit)];
