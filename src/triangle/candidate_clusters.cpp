@@ -12,14 +12,16 @@ constexpr double cluster_reach = sqrt_half;
 
 }  // namespace
 
-void candidate_clusters::cluster_candidates(std::vector<field_site>& candidates) {
+void candidate_clusters::cluster_candidates(std::vector<field_site>& candidates, mersenne_twister& random) {
   constexpr double tight_weight = 0.85;  // per member; those of a looser cluster may join others too
   std::swap(proposals_, candidates);
   candidates.clear();
   absorbed_.assign(proposals_.size(), false);
   ids_.resize(proposals_.size());
   std::iota(ids_.begin(), ids_.end(), 0U);
+  random.shuffle(ids_);
   tree_.assign(ids_, [&](unsigned i) { return proposals_[i].position; });
+  centroid_hint_ = no_id;
 
   for (unsigned i = 0; i < proposals_.size(); ++i) {
     if (absorbed_[i]) continue;
@@ -45,7 +47,7 @@ void candidate_clusters::list_close_candidates(unsigned i) {
   tree_.find_in_box(box::around(own.position, metric_box_half_widths(own.tensor)), ids_);
   close_.clear();
   for (const unsigned j : ids_) {
-    if (j == i) continue;
+    if (j == i || proposals_[j].tensor == metric{}) continue;
     if (const double distance = metric_edge_length(own, proposals_[j]); distance < cluster_reach)
       close_.emplace_back(distance, j);
   }
@@ -59,7 +61,8 @@ std::optional<candidate_clusters::cluster> candidate_clusters::cluster_merge_wei
   const auto member = [&](std::size_t k) -> const field_site& { return proposals_[k == 0 ? i : close_[k - 1].second]; };
   point sum;
   for (std::size_t k = 0; k <= partners; ++k) sum += member(k).position;
-  const auto centroid = field_.find_metric(sum / static_cast<double>(partners + 1), proposals_[i].element);
+  const auto centroid = field_.find_metric(sum / static_cast<double>(partners + 1), centroid_hint_);
+  centroid_hint_ = centroid ? centroid->element : no_id;
   if (!centroid) return std::nullopt;
 
   cluster merged{*centroid, 0};

@@ -13,7 +13,8 @@ class candidate_clusters {
  public:
   explicit candidate_clusters(metric_field_locator& field) : field_(field) {}
 
-  void cluster_candidates(std::vector<field_site>& candidates);
+  /// The tree of candidates is filled in an order drawn from `random`.
+  void cluster_candidates(std::vector<field_site>& candidates, mersenne_twister& random);
 
  private:
   struct cluster {
@@ -30,6 +31,7 @@ class candidate_clusters {
   kd_tree tree_;
   std::vector<unsigned> ids_;
   std::vector<std::pair<double, unsigned>> close_;  // by metric distance
+  unsigned centroid_hint_ = no_id;                  // where the last centroid was found in the field
 };
 
 }  // namespace vorn::skerra
