@@ -292,7 +292,10 @@ class driver_base {
   double worst_quality() const {
     double least = DBL_MAX;
     for (unsigned e = 0; e < mesh.element_count(); ++e)
-      if (is_in_result(e)) least = std::min(least, mesh.qualities[e]);
+      if (is_in_result(e)) {
+        if (!std::isfinite(mesh.qualities[e])) return 0;  // an element without a shape
+        least = std::min(least, mesh.qualities[e]);
+      }
     return least == DBL_MAX ? 0 : least;
   }
 

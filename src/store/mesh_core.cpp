@@ -1,6 +1,7 @@
 #include "store/mesh_core.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "kernel/arrays/array_routines.h"
 
@@ -304,6 +305,7 @@ double mesh_core<Layout>::update_qualities() {
   double least = 1;
   for (const unsigned e : live_elements()) {
     qualities[e] = element_quality(connect[e]);
+    if (!std::isfinite(qualities[e])) return 0;  // no shape at all, which no minimum may pass over
     least = std::min(least, qualities[e]);
   }
   return least;

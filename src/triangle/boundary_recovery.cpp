@@ -164,7 +164,7 @@ class boundary_recovery {
     for (const edge wanted : missing_) {
       if (!is_present(wanted) && mesh_.is_used(wanted.from) && mesh_.is_used(wanted.to)) {
         std::vector<crossed_edge> crossed = crossing_edges(wanted, at_node::stop);
-        if (may_swap_away(wanted, crossed)) swap_away(wanted, crossed, rng);
+        if (may_swap_away(wanted, crossed)) swap_away(wanted, std::move(crossed), rng);
       }
       recovered_any |= is_present(wanted);
     }
@@ -184,22 +184,23 @@ class boundary_recovery {
     return wins;
   }
 
-  void swap_away(edge wanted, std::vector<crossed_edge>& crossed, mersenne_twister& rng) {
+  /// Swaps crossing edges in a random order. After each swap the crossings are listed afresh, and while their number
+  /// falls the attempts start again; it may not grow.
+  void swap_away(edge wanted, std::vector<crossed_edge> crossed, mersenne_twister& rng) {
     constexpr std::size_t attempts_per_crossing = 100;
-    std::size_t untried = crossed.size();  // those at the front have not failed since the last swap
-    for (std::size_t attempts = 0; untried > 0 && attempts < attempts_per_crossing * crossed.size(); ++attempts) {
-      const unsigned drawn = rng.uniform_int(static_cast<unsigned>(--untried));
-      std::swap(crossed[drawn], crossed[untried]);
-      const edge_ref side = mesh_.find_edge(crossed[untried].nodes);
-      if (mesh_.across(side) == no_id || !swap_shared_edge_t3(mesh_, side)) continue;
-      const auto still = edges_cross(wanted, mesh_.nodes_at({side.element, (side.local + 1) % 3}));
-      if (still && still->touching == no_id) {
-        crossed[untried] = *still;
-      } else {
-        crossed.erase(crossed.begin() + static_cast<std::ptrdiff_t>(untried));
-        attempts = 0;
-      }
-      untried = crossed.size();
+    std::vector<unsigned> untried = identity_map(crossed.size());
+    for (std::size_t attempts = 0; !untried.empty() && attempts < attempts_per_crossing * crossed.size();) {
+      ++attempts;
+      const auto drawn = untried.begin() + rng.uniform_int(static_cast<unsigned>(untried.size() - 1));
+      const edge_ref side = mesh_.find_edge(crossed[*drawn].nodes);
+      untried.erase(drawn);
+      if (side.element == no_id || mesh_.across(side) == no_id || !swap_shared_edge_t3(mesh_, side)) continue;
+
+      std::vector<crossed_edge> now = crossing_edges(wanted, at_node::stop);
+      if (now.size() > crossed.size()) break;
+      if (now.size() < crossed.size()) attempts = 0;
+      crossed = std::move(now);
+      untried = identity_map(crossed.size());
     }
   }
 

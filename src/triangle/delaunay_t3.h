@@ -46,7 +46,7 @@ class delaunay_t3 : public driver_base<delaunay_mgr, operating_mode_type_t3, dat
   void install_background_mesh();
   void background_from_current();
   void complete_metrics();
-  void interpolate_missing_metrics(std::vector<unsigned> missing);
+  void interpolate_missing_metrics(mersenne_twister& random, std::vector<unsigned> missing);
 };
 
 }  // namespace vorn::skerra

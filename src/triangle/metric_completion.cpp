@@ -30,11 +30,13 @@ void delaunay_t3::complete_metrics() {
   std::erase_if(missing, [&](unsigned node) {
     return !mesh.is_live(mesh.ancestors[node]) || is_positive_definite(mesh.metrics[node]);
   });
-  if (!missing.empty()) interpolate_missing_metrics(std::move(missing));
+  if (missing.empty()) return;
+  mersenne_twister random;
+  interpolate_missing_metrics(random, std::move(missing));
 }
 
 /// Over a triangulation of their neighbours that have one; outside that, from the closest of these.
-void delaunay_t3::interpolate_missing_metrics(std::vector<unsigned> missing) {
+void delaunay_t3::interpolate_missing_metrics(mersenne_twister& random, std::vector<unsigned> missing) {
   const auto has_metric = [&](unsigned node) { return is_positive_definite(mesh.metrics[node]); };
   std::vector<unsigned> around, ball;
   for (const unsigned node : missing) {
@@ -55,6 +57,7 @@ void delaunay_t3::interpolate_missing_metrics(std::vector<unsigned> missing) {
 
   std::erase_if(missing, has_metric);
   if (missing.empty()) return;
+  random.shuffle(around);
   const fennix::node_detector detector(mesh.coords, around);
   for (const unsigned node : missing) mesh.metrics[node] = mesh.metrics[detector.find_closest(node)];
 }

@@ -263,6 +263,14 @@ TYPED_TEST(MeshCore, DropsTheOutsideButNoInputNode) {
   EXPECT_FALSE(mesh.is_used(0));
 }
 
+TYPED_TEST(MeshCore, AnElementWithoutAShapeMakesTheLeastQualityZero) {
+  mesh_core<TypeParam> mesh;
+  make_grid(mesh, 2);
+  EXPECT_GT(mesh.update_qualities(), 0.5);
+  mesh.coords[4] = {NAN, 0.5};
+  EXPECT_EQ(mesh.update_qualities(), 0);
+}
+
 TYPED_TEST(MeshCore, TrialsUndoThemselvesUnlessKept) {
   mesh_core<TypeParam> mesh;
   make_grid(mesh, 1);
