@@ -305,8 +305,8 @@ double mesh_core<Layout>::update_qualities() {
   double least = 1;
   for (const unsigned e : live_elements()) {
     qualities[e] = element_quality(connect[e]);
-    if (!std::isfinite(qualities[e])) return 0;  // no shape at all, which no minimum may pass over
-    least = std::min(least, qualities[e]);
+    // An element without a shape at all, which a minimum would pass over.
+    least = std::isfinite(qualities[e]) ? std::min(least, qualities[e]) : 0;
   }
   return least;
 }

@@ -213,8 +213,7 @@ class mesh_core {
     for (std::size_t i = 0; i < ids.size(); ++i) qualities[ids[i]] = values[i];
   }
 
-  /// Measures every live element anew, and returns the least of 1 and their qualities: 0, and no further measures,
-  /// as soon as one has no finite quality.
+  /// Measures every live element anew, and returns the least of 1 and their qualities; 0 if one has no finite quality.
   double update_qualities();
 
   /// The least stored quality of a live element; 0 if there is none.

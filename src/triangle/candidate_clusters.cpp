@@ -21,7 +21,6 @@ void candidate_clusters::cluster_candidates(std::vector<field_site>& candidates,
   std::iota(ids_.begin(), ids_.end(), 0U);
   random.shuffle(ids_);
   tree_.assign(ids_, [&](unsigned i) { return proposals_[i].position; });
-  centroid_hint_ = no_id;
 
   for (unsigned i = 0; i < proposals_.size(); ++i) {
     if (absorbed_[i]) continue;
@@ -61,8 +60,7 @@ std::optional<candidate_clusters::cluster> candidate_clusters::cluster_merge_wei
   const auto member = [&](std::size_t k) -> const field_site& { return proposals_[k == 0 ? i : close_[k - 1].second]; };
   point sum;
   for (std::size_t k = 0; k <= partners; ++k) sum += member(k).position;
-  const auto centroid = field_.find_metric(sum / static_cast<double>(partners + 1), centroid_hint_);
-  centroid_hint_ = centroid ? centroid->element : no_id;
+  const auto centroid = field_.find_metric(sum / static_cast<double>(partners + 1), proposals_[i].element);
   if (!centroid) return std::nullopt;
 
   cluster merged{*centroid, 0};

@@ -31,7 +31,6 @@ class candidate_clusters {
   kd_tree tree_;
   std::vector<unsigned> ids_;
   std::vector<std::pair<double, unsigned>> close_;  // by metric distance
-  unsigned centroid_hint_ = no_id;                  // where the last centroid was found in the field
 };
 
 }  // namespace vorn::skerra

@@ -12,6 +12,53 @@ namespace {
 
 constexpr double nudge = 1e-10;  // of the whole way, to step past a node
 
+/// Where a way meets the edges of one triangle, by the rules of `intersect_segments`, with what the three edges have
+/// in common worked out once. The parameter along the way is kept multiplied by its squared length, which spares
+/// a division.
+class crossings_of_triangle {
+ public:
+  struct crossing {
+    double t;         // along the edge
+    double scaled_u;  // along the way, times its squared length
+    bool along;       // the way runs along the edge
+  };
+
+  crossings_of_triangle(const std::array<point, 3>& corners, const segment& way) : corners_(corners), way_(way) {
+    const point direction = way.direction();
+    squared_length_ = squared_norm(direction);
+    for (unsigned i = 0; i < 3; ++i) {
+      const point offset = corners[i] - way.start;
+      side_[i] = cross(direction, offset);
+      along_[i] = dot(offset, direction);
+    }
+  }
+
+  double squared_length() const { return squared_length_; }
+
+  /// Of the edge from corner `a` to corner `b`; none unless it meets the line of the way within the edge.
+  std::optional<crossing> operator()(unsigned a, unsigned b) const {
+    const double turn = side_[a] - side_[b], projection = along_[b] - along_[a];
+    if (!(std::abs(turn) > std::abs(projection) * negligible)) return parallel(a, b);
+    const double t = side_[a] / turn;
+    if (!is_within_segment(t)) return std::nullopt;
+    return crossing{t, along_[a] + t * projection, false};
+  }
+
+  point position(unsigned a, unsigned b, double t) const { return segment{corners_[a], corners_[b]}.at(t); }
+
+ private:
+  std::optional<crossing> parallel(unsigned a, unsigned b) const {
+    const segment_crossing x = intersect_segments({corners_[a], corners_[b]}, way_);
+    if (!x.within_p) return std::nullopt;
+    return crossing{x.t, x.u * squared_length_, x.collinear};
+  }
+
+  std::array<point, 3> corners_;
+  segment way_;
+  double squared_length_;
+  std::array<double, 3> side_{}, along_{};  // of each corner: across the way and along it, times its length
+};
+
 }  // namespace
 
 std::optional<field_site> metric_field_locator::evaluate(point x, unsigned hint) {
@@ -60,15 +107,16 @@ std::optional<double> metric_field_locator::trace_across_triangles(const field_s
 std::optional<double> metric_field_locator::trace_segment(point a, point b) {
   if (const auto start = evaluate(a)) {
     path walked{*start};
-    if (straight_only() || walk_segment(walked, b, DBL_MAX)) {
-      if (const auto end = evaluate(b, straight_only() ? no_id : walked.end.element)) {
-        walked.append_path_point(*end);
-        return walked.length;
-      }
+    const bool through = straight_only() || walk_segment(walked, b, DBL_MAX);
+    if (const auto end = through ? evaluate(b, straight_only() ? no_id : walked.end.element) : std::nullopt) {
+      walked.append_path_point(*end);
+      return walked.length;
     }
+    if (straight_only()) return std::nullopt;
   }
-  const auto start = find_metric(a), end = find_metric(b);
-  return start && end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;
+  const auto start = find_metric(a);
+  const auto end = start ? find_metric(b) : std::nullopt;
+  return end ? sample_segment(*start, *end, DBL_MAX) : std::nullopt;
 }
 
 /// Where the way leaves the triangle that it is in, or that it ends there.
@@ -84,17 +132,20 @@ struct metric_field_locator::exit_point {
 /// if the way crosses it beyond the last crossing, so that rounding at a node cannot send it back.
 metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const walk_state& walk) {
   constexpr double arrival = 0.999999999999;
+  constexpr std::array<unsigned, 6> cyclic{0, 1, 2, 0, 1, 2};
   const unsigned first = walk_random_.uniform_int(2);
+  const crossings_of_triangle crossings(at_corners<3>(mesh_.coords, mesh_.connect[e]), {walk.position, walk.target});
+  const double whole = crossings.squared_length();
   for (unsigned k = first + 1; k <= first + 3; ++k) {
-    const unsigned local = k % 3;
+    const unsigned local = cyclic[k], a = cyclic[local + 1], b = cyclic[local + 2];
     if (local == walk.entered) continue;
-    const edge side = get_local_edge(mesh_.connect[e], local);
-    const segment_crossing x =
-        intersect_segments({mesh_.coords[side.from], mesh_.coords[side.to]}, {walk.position, walk.target});
-    if (!x.within_p) continue;
-    if (x.u > arrival) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
-    if (x.within_q && x.u > negligible && walk.progress(x.position) > walk.reached)
-      return {.arrived = false, .local = local, .t = x.t, .crossing = x.position, .along = x.collinear};
+    const auto x = crossings(a, b);
+    if (!x) continue;
+    if (x->scaled_u > arrival * whole) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
+    if (!(negligible * whole < x->scaled_u && x->scaled_u < (1 + negligible) * whole)) continue;
+    const point crossing = crossings.position(a, b, x->t);
+    if (walk.progress(crossing) > walk.reached)
+      return {.arrived = false, .local = local, .t = x->t, .crossing = crossing, .along = x->along};
   }
   return {};
 }

@@ -23,11 +23,7 @@ class mersenne_twister {
 
   std::uint32_t operator()() {
     if (next_ == words) reload();
-    std::uint32_t y = state_[next_++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680U;
-    y ^= (y << 15) & 0xefc60000U;
-    return y ^ (y >> 18);
+    return outputs_[next_++];
   }
 
   /// An integer in [0, n].
@@ -47,19 +43,29 @@ class mersenne_twister {
  private:
   static constexpr unsigned words = 624, shift = 397;
 
-  void twist(unsigned i, unsigned following, unsigned far) {
-    const std::uint32_t y = (state_[i] & 0x80000000U) | (state_[following] & 0x7fffffffU);
-    state_[i] = state_[far] ^ (y >> 1) ^ ((y & 1) * 0x9908b0dfU);
+  static std::uint32_t twisted(std::uint32_t word, std::uint32_t following) {
+    const std::uint32_t y = (word & 0x80000000U) | (following & 0x7fffffffU);
+    return (y >> 1) ^ (-(y & 1) & 0x9908b0dfU);
   }
 
+  static std::uint32_t tempered(std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680U;
+    y ^= (y << 15) & 0xefc60000U;
+    return y ^ (y >> 18);
+  }
+
+  /// The next 624 words, tempered all at once: loops without a branch, which the compiler runs several words wide.
   void reload() {
-    for (unsigned i = 0; i < words - shift; ++i) twist(i, i + 1, i + shift);
-    for (unsigned i = words - shift; i < words - 1; ++i) twist(i, i + 1, i + shift - words);
-    twist(words - 1, 0, shift - 1);
+    for (unsigned i = 0; i < words - shift; ++i) state_[i] = state_[i + shift] ^ twisted(state_[i], state_[i + 1]);
+    for (unsigned i = words - shift; i < words - 1; ++i)
+      state_[i] = state_[i + shift - words] ^ twisted(state_[i], state_[i + 1]);
+    state_[words - 1] = state_[shift - 1] ^ twisted(state_[words - 1], state_[0]);
+    for (unsigned i = 0; i < words; ++i) outputs_[i] = tempered(state_[i]);
     next_ = 0;
   }
 
-  std::array<std::uint32_t, words> state_{};
+  std::array<std::uint32_t, words> state_{}, outputs_{};
   unsigned next_ = words;
 };
 
