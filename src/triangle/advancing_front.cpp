@@ -102,7 +102,8 @@ void advancing_front::find_finished_elements() {
 void advancing_front::collect_long_edges(unsigned e) {
   for (unsigned i = 0; i < 3; ++i) {
     const edge ends = mesh_.nodes_at({e, i});
-    if (!is_open(mesh_.neighbors[e][i]) || mesh_.hard_entities.has_edge(ends)) continue;
+    if (!is_open(mesh_.neighbors[e][i]) || mesh_.hard_entities.has_edge(ends) || long_edges_.contains(ends.ascending()))
+      continue;
     if (const double length = nodes_.length(ends); length > spacing_) long_edges_.insert(ends.ascending(), length);
   }
 }

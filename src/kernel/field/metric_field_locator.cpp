@@ -12,53 +12,6 @@ namespace {
 
 constexpr double nudge = 1e-10;  // of the whole way, to step past a node
 
-/// Where a way meets the edges of one triangle, by the rules of `intersect_segments`, with what the three edges have
-/// in common worked out once. The parameter along the way is kept multiplied by its squared length, which spares
-/// a division.
-class crossings_of_triangle {
- public:
-  struct crossing {
-    double t;         // along the edge
-    double scaled_u;  // along the way, times its squared length
-    bool along;       // the way runs along the edge
-  };
-
-  crossings_of_triangle(const std::array<point, 3>& corners, const segment& way) : corners_(corners), way_(way) {
-    const point direction = way.direction();
-    squared_length_ = squared_norm(direction);
-    for (unsigned i = 0; i < 3; ++i) {
-      const point offset = corners[i] - way.start;
-      side_[i] = cross(direction, offset);
-      along_[i] = dot(offset, direction);
-    }
-  }
-
-  double squared_length() const { return squared_length_; }
-
-  /// Of the edge from corner `a` to corner `b`; none unless it meets the line of the way within the edge.
-  std::optional<crossing> operator()(unsigned a, unsigned b) const {
-    const double turn = side_[a] - side_[b], projection = along_[b] - along_[a];
-    if (!(std::abs(turn) > std::abs(projection) * negligible)) return parallel(a, b);
-    const double t = side_[a] / turn;
-    if (!is_within_segment(t)) return std::nullopt;
-    return crossing{t, along_[a] + t * projection, false};
-  }
-
-  point position(unsigned a, unsigned b, double t) const { return segment{corners_[a], corners_[b]}.at(t); }
-
- private:
-  std::optional<crossing> parallel(unsigned a, unsigned b) const {
-    const segment_crossing x = intersect_segments({corners_[a], corners_[b]}, way_);
-    if (!x.within_p) return std::nullopt;
-    return crossing{x.t, x.u * squared_length_, x.collinear};
-  }
-
-  std::array<point, 3> corners_;
-  segment way_;
-  double squared_length_;
-  std::array<double, 3> side_{}, along_{};  // of each corner: across the way and along it, times its length
-};
-
 }  // namespace
 
 std::optional<field_site> metric_field_locator::evaluate(point x, unsigned hint) {
@@ -129,23 +82,47 @@ struct metric_field_locator::exit_point {
 };
 
 /// The edges are tried from a random one, and the one that the way came in by is not tried again. An edge counts only
-/// if the way crosses it beyond the last crossing, so that rounding at a node cannot send it back.
+/// if the way crosses it beyond the last crossing, so that rounding at a node cannot send it back. The crossings are
+/// those of `intersect_segments` with the rest of the way; measured from the start of the way instead, and kept
+/// multiplied by its squared length, they take no division but one.
 metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, const walk_state& walk) {
   constexpr double arrival = 0.999999999999;
   constexpr std::array<unsigned, 6> cyclic{0, 1, 2, 0, 1, 2};
   const unsigned first = walk_random_.uniform_int(2);
-  const crossings_of_triangle crossings(at_corners<3>(mesh_.coords, mesh_.connect[e]), {walk.position, walk.target});
-  const double whole = crossings.squared_length();
+  const triangle& nodes = mesh_.connect[e];
+  const point direction = walk.direction();
+  std::array<double, 3> side{}, along{};  // of each corner: across the line of the way and along it, times its length
+  for (unsigned i = 0; i < 3; ++i) {
+    const point offset = mesh_.coords[nodes[i]] - walk.start;
+    side[i] = cross(direction, offset);
+    along[i] = dot(offset, direction);
+  }
+
+  const double rest = squared_norm(direction) - walk.reached;  // of the way, in the measure of `along`
   for (unsigned k = first + 1; k <= first + 3; ++k) {
     const unsigned local = cyclic[k], a = cyclic[local + 1], b = cyclic[local + 2];
     if (local == walk.entered) continue;
-    const auto x = crossings(a, b);
-    if (!x) continue;
-    if (x->scaled_u > arrival * whole) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
-    if (!(negligible * whole < x->scaled_u && x->scaled_u < (1 + negligible) * whole)) continue;
-    const point crossing = crossings.position(a, b, x->t);
-    if (walk.progress(crossing) > walk.reached)
-      return {.arrived = false, .local = local, .t = x->t, .crossing = crossing, .along = x->along};
+    const double turn = side[a] - side[b], projection = along[b] - along[a];
+    double t = 0, ahead = 0;  // along the edge, and along the rest of the way in the measure of `along`
+    bool runs_along = false, beyond_last = true;
+    if (std::abs(turn) > std::abs(projection) * negligible && rest > 0) {
+      t = side[a] / turn;
+      if (!is_within_segment(t)) continue;
+      ahead = along[a] + t * projection - walk.reached;
+    } else {
+      const segment edge{mesh_.coords[nodes[a]], mesh_.coords[nodes[b]]};
+      const segment_crossing x = intersect_segments(edge, {walk.position, walk.target});
+      if (!x.within_p) continue;
+      t = x.t;
+      ahead = x.u * rest;
+      runs_along = x.collinear;
+      beyond_last = walk.progress(edge.at(t)) > walk.reached;
+    }
+    if (ahead > arrival * rest) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
+    if (beyond_last && negligible * rest < ahead && ahead < (1 + negligible) * rest) {
+      const point crossing = segment{mesh_.coords[nodes[a]], mesh_.coords[nodes[b]]}.at(t);
+      return {.arrived = false, .local = local, .t = t, .crossing = crossing, .along = runs_along};
+    }
   }
   return {};
 }

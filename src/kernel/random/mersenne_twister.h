@@ -26,9 +26,19 @@ class mersenne_twister {
     return outputs_[next_++];
   }
 
-  /// An integer in [0, n].
+  /// An integer in [0, n]: the first word, cut to the bits that n needs, that is not above n.
   unsigned uniform_int(unsigned n) {
     const auto mask = static_cast<std::uint32_t>((std::uint64_t{1} << std::bit_width(n)) - 1);
+    // Two words at once: which of them to take is then a choice, not a branch that is guessed wrong a quarter of the
+    // time when n is 2.
+    if (next_ + 1 < words) {
+      const unsigned first = outputs_[next_] & mask, second = outputs_[next_ + 1] & mask;
+      const bool first_fits = first <= n;
+      if (first_fits || second <= n) {
+        next_ += first_fits ? 1 : 2;
+        return first_fits ? first : second;
+      }
+    }
     for (;;)
       if (const unsigned drawn = (*this)() & mask; drawn <= n) return drawn;
   }
