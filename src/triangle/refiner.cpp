@@ -47,7 +47,8 @@ bool refiner_t3::pass() {
 
 void refiner_t3::generate_front_nodes() {
   for (const edge_ref side : front_.front_edges()) {
-    const auto [a, b] = front_edge_ends(mesh_.nodes_at(side));
+    field_site a = nodes_[mesh_.nodes_at(side).from], b = nodes_[mesh_.nodes_at(side).to];
+    if (&field_ == &mesh_.own_field) a.element = b.element = side.element;
     const auto far_corners = front_point(a, b, field_, shape_power_);
     if (!far_corners) continue;
     for (const field_site& candidate : *far_corners) {
@@ -57,20 +58,6 @@ void refiner_t3::generate_front_nodes() {
     }
   }
   clusters_.cluster_candidates(candidates_, rng_);
-}
-
-/// The ends of a front edge, each with the triangle of the field that holds it: its own in the mesh, or else the one
-/// that a walk finds, from the other end for the second.
-std::array<field_site, 2> refiner_t3::front_edge_ends(edge ends) {
-  field_site a{mesh_.site_of(ends.from)}, b{mesh_.site_of(ends.to)};
-  if (&field_ == &mesh_.own_field) {
-    a.element = mesh_.ancestors[ends.from];
-    b.element = mesh_.ancestors[ends.to];
-  } else {
-    a.element = field_.locate(a.position);
-    b.element = field_.locate(b.position, a.element);
-  }
-  return {a, b};
 }
 
 /// The longest first.

@@ -34,7 +34,6 @@ class refiner_t3 {
  private:
   bool pass();
   void generate_front_nodes();
-  std::array<field_site, 2> front_edge_ends(edge ends);
   void split_long_edges();
   bool keeps_distance(const field_site& candidate);
   void insert_candidates();
