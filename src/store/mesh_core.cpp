@@ -303,12 +303,15 @@ double mesh_core<Layout>::least_length_term(std::span<const edge> edges) const {
 template <class Layout>
 double mesh_core<Layout>::update_qualities() {
   double least = 1;
+  bool shapeless = false;  // an element without a shape at all, which a minimum would pass over
   for (const unsigned e : live_elements()) {
     qualities[e] = element_quality(connect[e]);
-    // An element without a shape at all, which a minimum would pass over.
-    least = std::isfinite(qualities[e]) ? std::min(least, qualities[e]) : 0;
+    if (std::isfinite(qualities[e]))
+      least = std::min(least, qualities[e]);
+    else
+      shapeless = true;
   }
-  return least;
+  return shapeless ? 0 : least;
 }
 
 template <class Layout>

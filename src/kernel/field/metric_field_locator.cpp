@@ -99,29 +99,26 @@ metric_field_locator::exit_point metric_field_locator::find_exit(unsigned e, con
   }
 
   const double rest = squared_norm(direction) - walk.reached;  // of the way, in the measure of `along`
+  constexpr exit_point arrived{.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
   for (unsigned k = first + 1; k <= first + 3; ++k) {
     const unsigned local = cyclic[k], a = cyclic[local + 1], b = cyclic[local + 2];
     if (local == walk.entered) continue;
     const double turn = side[a] - side[b], projection = along[b] - along[a];
-    double t = 0, ahead = 0;  // along the edge, and along the rest of the way in the measure of `along`
-    bool runs_along = false, beyond_last = true;
+    const auto edge = [&] { return segment{mesh_.coords[nodes[a]], mesh_.coords[nodes[b]]}; };
     if (std::abs(turn) > std::abs(projection) * negligible && rest > 0) {
-      t = side[a] / turn;
+      const double t = side[a] / turn;
       if (!is_within_segment(t)) continue;
-      ahead = along[a] + t * projection - walk.reached;
+      const double ahead = along[a] + t * projection - walk.reached;  // along the rest of the way, as `rest`
+      if (ahead > arrival * rest) return arrived;
+      if (negligible * rest < ahead && ahead < (1 + negligible) * rest)
+        return {.arrived = false, .local = local, .t = t, .crossing = edge().at(t), .along = false};
     } else {
-      const segment edge{mesh_.coords[nodes[a]], mesh_.coords[nodes[b]]};
-      const segment_crossing x = intersect_segments(edge, {walk.position, walk.target});
+      // Nearly parallel, or the way already at its end: by the book.
+      const segment_crossing x = intersect_segments(edge(), {walk.position, walk.target});
       if (!x.within_p) continue;
-      t = x.t;
-      ahead = x.u * rest;
-      runs_along = x.collinear;
-      beyond_last = walk.progress(edge.at(t)) > walk.reached;
-    }
-    if (ahead > arrival * rest) return {.arrived = true, .local = no_id, .t = 0, .crossing = {}, .along = false};
-    if (beyond_last && negligible * rest < ahead && ahead < (1 + negligible) * rest) {
-      const point crossing = segment{mesh_.coords[nodes[a]], mesh_.coords[nodes[b]]}.at(t);
-      return {.arrived = false, .local = local, .t = t, .crossing = crossing, .along = runs_along};
+      if (x.u > arrival) return arrived;
+      if (x.within_q && x.u > negligible && walk.progress(x.position) > walk.reached)
+        return {.arrived = false, .local = local, .t = x.t, .crossing = x.position, .along = x.collinear};
     }
   }
   return {};
