@@ -153,22 +153,25 @@ bool metric_field_locator::walk_segment(path& walked, point target, double limit
   for (std::size_t steps = 0; steps <= 2 * mesh_.connect.size(); ++steps) {
     const exit_point exit = find_exit(e, walk);
     if (exit.arrived) return true;
-    const edge side = exit.local != no_id ? get_local_edge(mesh_.connect[e], exit.local) : edge{};
-    const auto tensor =
-        exit.local != no_id ? interpolate_metric(exit.t, metrics_[side.from], metrics_[side.to]) : std::nullopt;
+    std::optional<metric> tensor;
+    if (exit.local != no_id) {
+      const edge side = get_local_edge(mesh_.connect[e], exit.local);
+      tensor = interpolate_metric(exit.t, metrics_[side.from], metrics_[side.to]);
+    }
     if (tensor) {
       walk.position = exit.crossing;
       walk.reached = walk.progress(exit.crossing);
       walked.append_path_point({exit.crossing, *tensor});
       if (walked.length >= limit) return true;
 
-      unsigned next = mesh_.neighbors[e][exit.local];
-      walk.entered = next != no_id ? slot_of(mesh_.neighbors[next], e) : no_id;
-      if (!is_live(next)) {
+      if (const unsigned next = mesh_.neighbors[e][exit.local]; is_live(next)) {
+        walk.entered = slot_of(mesh_.neighbors[next], e);
+        e = next;
+      } else {
         walk.entered = no_id;
-        next = live_triangle_onward(e, exit, walk);
+        e = live_triangle_onward(e, exit, walk);
       }
-      e = walked.end.element = next;
+      walked.end.element = e;
       nudge_allowed = true;
       if (e == no_id) return false;  // the way leaves the mesh
       continue;
